@@ -11,7 +11,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "app/captions.h"
+#include "ui/captions.h"
 #include "app/settings.h"
 #include "areas/numeric_input_window.h"
 #include "firmware/update_options_window.h"

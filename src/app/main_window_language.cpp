@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QUrl>
 
-#include "app/captions.h"
+#include "ui/captions.h"
 #include "app/main_window.h"
 #include "areas/numeric_input_window.h"
 #include "tools/io_check_window.h"

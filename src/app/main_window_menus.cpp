@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/captions.h"
+#include "ui/captions.h"
 #include "app/main_window.h"
 
 namespace {

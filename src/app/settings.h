@@ -1,22 +1,13 @@
-// Persisted settings: the store interface, the values of the main window and of the secondary windows, and
-// the rules for reading them (order, fall-backs, position corrections) and writing them.
+// Persisted settings of the main window, and the writing of every value; the secondary windows read theirs
+// through ui/window_settings.h.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "ui/window_settings.h"
+
 namespace avz {
-
-// The per-user value store. A read answers nothing when the value is missing or of another kind.
-class SettingsStore {
-public:
-    virtual ~SettingsStore() = default;
-
-    virtual std::optional<int> readInt(const std::string& name) const = 0;
-    virtual std::optional<double> readDouble(const std::string& name) const = 0;
-    virtual bool writeInt(const std::string& name, int value) = 0;
-    virtual bool writeDouble(const std::string& name, double value) = 0;
-};
 
 struct MainSettings {
     int left = 0;
@@ -47,31 +38,6 @@ MainSettingsRead readMainSettings(const SettingsStore& store, bool languageBefor
 // height below 100 and a width below 200 become 500.
 void correctMainPlacement(MainSettings& s, int clientWidth, int clientHeight);
 
-enum class WindowKind { DataRecord, Version, Waveform, Fram, IoCheck, NumericInput, Correction };
-
-inline constexpr const char* kStdApdDefaultText = "140.0";
-inline constexpr const char* kMagRateDefaultText = "100.0";
-
-struct WindowSettings {
-    int left = 0;
-    int top = 0;
-    bool hasSize = false;  // waveform and correction windows
-    int height = 0;
-    int width = 0;
-    // Waveform window only: the texts of its "std_APD" and "Mag_Rate" fields.
-    std::string stdApdText;
-    std::string magRateText;
-    bool operator==(const WindowSettings&) const = default;
-};
-
-WindowSettings defaultWindowSettings(WindowKind kind);
-
-// Reads one window's values in their order; any failure gives that window's defaults. Then, except for the
-// correction window, a left edge beyond the main window's client width - 50 or negative becomes 100, the top
-// likewise; the waveform window's height below 100 and width below 200 become 400.
-WindowSettings readWindowSettings(const SettingsStore& store, WindowKind kind, int mainClientWidth,
-                                  int mainClientHeight);
-
 struct AllSettings {
     MainSettings main;
     WindowSettings dataRecord = defaultWindowSettings(WindowKind::DataRecord);
@@ -86,11 +52,5 @@ struct AllSettings {
 // Writes every value. A waveform field that holds no number is written as its default (140.0 or 100.0), so
 // one bad field never costs the other values. Returns false when the store refused a value.
 bool writeAllSettings(SettingsStore& store, const AllSettings& all);
-
-// The number a field holds: decimal text with optional sign, fraction and exponent, surrounding spaces
-// allowed.
-std::optional<double> parseFieldNumber(const std::string& text);
-// "140.0", "12.5": the text a field shows for a number.
-std::string formatFieldNumber(double value);
 
 }  // namespace avz

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/captions.h"
-#include "app/window_settings_qt.h"
+#include "ui/captions.h"
+#include "ui/window_settings_qt.h"
 #include "sensor/sensor_model.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/settings.h"
+#include "ui/window_settings.h"
 #include "areas/numeric_input.h"
 
 class QComboBox;

@@ -16,6 +16,9 @@ public:
     virtual void sleepMs(int ms) = 0;
     // Milliseconds on this pump's clock (monotonic, arbitrary origin).
     virtual std::int64_t nowMs() const = 0;
+    // The program is closing: every wait loop that runs on this pump ends at its next turn, and whatever
+    // waited shows no message afterwards.
+    virtual bool shuttingDown() const { return false; }
 };
 
 // A one-shot time-out on a pump's clock, standing for a GUI timer that sets a flag and stops itself when it

@@ -16,6 +16,7 @@ ReceiveEnd receiveLoop(Port& port, Pump& pump, const ReceiveOptions& options,
     for (;;) {
         pump.processEvents();
         if (done) return ReceiveEnd::Done;
+        if (pump.shuttingDown()) return ReceiveEnd::ShuttingDown;
         if (deadline.passed()) return ReceiveEnd::TimedOut;
         pump.sleepMs(options.pollMs);
         const int queued = port.available();

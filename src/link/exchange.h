@@ -12,7 +12,8 @@
 
 namespace avz {
 
-enum class ReceiveEnd { Done, TimedOut, LinkLost, Overflow };
+// ShuttingDown: the program is closing (Pump::shuttingDown); the caller returns without a message.
+enum class ReceiveEnd { Done, TimedOut, LinkLost, Overflow, ShuttingDown };
 
 struct ReceiveOptions {
     int timeoutMs = 1000;

@@ -2,7 +2,12 @@
 // is kept off the port while one runs.
 #pragma once
 
+#include "core/pump.h"
+
 namespace avz {
+
+// How long an exchange waits for the batch in flight before it parks the reader wherever it is.
+inline constexpr int kReaderParkWaitMs = 4000;
 
 // The reader thread as the blocking exchanges see it. Before writing: wait (pumping) until pollReady() where
 // the exchange needs it, suspend() if running(), setPollReady(false). Afterwards: setPollReady(true), resume().
@@ -17,6 +22,61 @@ public:
     // Returns once the reader loop has parked at its gate: the port then has one user.
     virtual void suspend() = 0;
     virtual void resume() = 0;
+
+    // The blocking exchanges' hand-over: asks the reader to park at the end of the batch in flight (once its
+    // replies are in, or when the watchdog frees it) before it sends another, and waits on pump until it has
+    // parked, at most timeoutMs; then it parks it wherever it is. Returns false when the wait ended early
+    // because the program is closing (the reader is then parked all the same).
+    virtual bool parkAtBatchEnd(Pump& pump, int timeoutMs = kReaderParkWaitMs) {
+        Deadline ready(pump);
+        ready.start(timeoutMs);
+        while (!pollReady() && !ready.passed() && !pump.shuttingDown()) {
+            pump.processEvents();
+            pump.sleepMs(1);
+        }
+        suspend();
+        return !pump.shuttingDown();
+    }
+};
+
+// One exchange's hold on the reader. pause() parks a running reader (at the batch boundary, or at once when
+// waitForBatch is false) and clears pollReady; resume() sets pollReady when asked and lets a reader this pause
+// parked run again. A pause still holding the reader when it goes out of scope resumes it with pollReady set.
+class ReaderPause {
+public:
+    explicit ReaderPause(ReaderGate& gate) : m_gate(gate) {}
+    ~ReaderPause() {
+        if (m_parked) resume(true);
+    }
+    ReaderPause(const ReaderPause&) = delete;
+    ReaderPause& operator=(const ReaderPause&) = delete;
+
+    // Returns false when the program began closing during the wait.
+    bool pause(Pump& pump, bool waitForBatch = true) {
+        bool open = true;
+        if (m_gate.running()) {
+            if (waitForBatch) {
+                open = m_gate.parkAtBatchEnd(pump);
+            } else {
+                m_gate.suspend();
+            }
+            m_parked = true;
+        }
+        m_gate.setPollReady(false);
+        return open && !pump.shuttingDown();
+    }
+    void resume(bool setReady = true) {
+        if (setReady) m_gate.setPollReady(true);
+        if (m_parked) {
+            m_parked = false;
+            m_gate.resume();
+        }
+    }
+    bool parked() const { return m_parked; }
+
+private:
+    ReaderGate& m_gate;
+    bool m_parked = false;
 };
 
 // A reader gate for programs and tests that have no reader thread.

@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/window_settings_qt.h"
+#include "ui/window_settings_qt.h"
 #include "record/text_grid_model.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "ui/window_settings.h"
 #include "record/data_record.h"
 
 class QAction;

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/window_settings_qt.h"
+#include "ui/window_settings_qt.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "app/settings.h"
+#include "ui/window_settings.h"
 #include "sensor/version_content.h"
 
 class QPushButton;

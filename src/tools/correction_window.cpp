@@ -1,7 +1,7 @@
 // TForm8: creation and placement of the correction workbench.
 #include "tools/correction_window.h"
 
-#include "app/window_settings_qt.h"
+#include "ui/window_settings_qt.h"
 
 TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("Form8");

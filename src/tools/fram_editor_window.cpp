@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "app/window_settings_qt.h"
+#include "ui/window_settings_qt.h"
 
 TForm6::TForm6(QWidget* parent)
     : QWidget(parent, Qt::Window),

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "app/settings.h"
+#include "ui/window_settings.h"
 
 class QPushButton;
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/captions.h"
-#include "app/window_settings_qt.h"
+#include "ui/captions.h"
+#include "ui/window_settings_qt.h"
 
 TForm9::TForm9(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName("Form9");

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <string>
 
-#include "app/settings.h"
+#include "ui/window_settings.h"
 
 class QLabel;
 

@@ -4,7 +4,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "app/window_settings_qt.h"
+#include "ui/window_settings_qt.h"
 
 TForm7::TForm7(QWidget* parent)
     : QWidget(parent, Qt::Window),

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "app/captions.h"
+#include "ui/captions.h"
 #include "app/memory_settings_store.h"
 
 namespace avz {

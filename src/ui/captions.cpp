@@ -1,5 +1,5 @@
 // Caption tables and list names of both languages.
-#include "app/captions.h"
+#include "ui/captions.h"
 
 namespace avz {
 
