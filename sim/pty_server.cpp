@@ -6,19 +6,30 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace avz::sim {
 
 namespace {
-std::int64_t steadyMs() {
+std::int64_t steadyUs() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// How often due reply characters are written: often enough that a reply ends within a millisecond of its
+// line time, seldom enough that pacing costs little processor time.
+constexpr std::int64_t kWriteEveryUs = 1000;
+
+// The speed pacing assumes: the terminal's, or the slowest speed the sensor knows when it cannot be told.
+int lineBaud(int terminalBaud) {
+    return std::max(terminalBaud, 1200);
 }
 
 int fromSpeed(speed_t s) {
@@ -101,59 +112,46 @@ int PtyServer::hostBaud() const {
     return fromSpeed(cfgetospeed(&tio));
 }
 
-void PtyServer::deliver(const std::string& bytes) {
-    // One generator for the whole run, so the cuts differ from reply to reply yet repeat with the seed.
-    std::mt19937& rng = m_splitRng;
-    std::size_t done = 0;
-    while (done < bytes.size() && !m_stop && !m_unplug) {
-        std::size_t n = bytes.size() - done;
-        int gapMs = 0;
-        const int baud = std::max(hostBaud(), 1200);
-        if (m_options.split) {
-            n = std::min<std::size_t>(n, std::uniform_int_distribution<std::size_t>(1, 16)(rng));
-            gapMs = std::uniform_int_distribution<int>(0, 3)(rng);
-        }
-        if (m_options.pace) {
-            // Two milliseconds' worth of characters at a time.
-            const auto perSlice = static_cast<std::size_t>(std::max(1, baud / 5000));
-            n = std::min(n, perSlice);
-            gapMs = std::max(gapMs, static_cast<int>(n * 10000 / static_cast<std::size_t>(baud)));
-        }
-        const ssize_t w = ::write(m_master, bytes.data() + done, n);
-        if (w > 0) done += static_cast<std::size_t>(w);
-        else if (w < 0 && errno != EAGAIN && errno != EINTR) return;
-        else gapMs = std::max(gapMs, 1);
-        if (gapMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-    }
+void PtyServer::clearLine() {
+    m_arriving.clear();
+    m_sending.clear();
+    m_sendAtUs.clear();
+    m_toSensor.reset();
+    m_toHost.reset();
+    m_lastChunkUs = 0;
+    m_lastWriteUs = 0;
 }
 
-void PtyServer::run() {
+void PtyServer::receiveFromHost(int master) {
     char buf[4096];
-    while (!m_stop) {
-        if (m_unplug) {
-            if (m_slaveKeep >= 0) ::close(m_slaveKeep);
-            if (m_master >= 0) ::close(m_master);
-            m_slaveKeep = -1;
-            m_master = -1;
-            return;
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) return;
+    if (!m_options.logPath.empty()) {
+        if (std::FILE* log = std::fopen(m_options.logPath.c_str(), "ab")) {
+            std::fwrite(buf, 1, static_cast<std::size_t>(n), log);
+            std::fclose(log);
         }
-        const int master = m_master;
-        if (master < 0) return;
-        pollfd p{master, POLLIN, 0};
-        const int r = ::poll(&p, 1, 10);
-        if (r <= 0 || !(p.revents & POLLIN)) continue;
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) continue;
-        if (!m_options.logPath.empty()) {
-            if (std::FILE* log = std::fopen(m_options.logPath.c_str(), "ab")) {
-                std::fwrite(buf, 1, static_cast<std::size_t>(n), log);
-                std::fclose(log);
-            }
+    }
+    // The characters were read as soon as they were written; each arrives ten bit times after the one before.
+    const std::int64_t now = steadyUs();
+    const int baud = hostBaud();
+    for (ssize_t i = 0; i < n; ++i)
+        m_arriving.push_back(
+            Arriving{m_options.pace ? m_toSensor.queue(now, lineBaud(baud)) : now, baud, buf[i]});
+}
+
+void PtyServer::answerArrived(std::int64_t nowUs) {
+    while (!m_arriving.empty() && m_arriving.front().dueUs <= nowUs) {
+        const int baud = m_arriving.front().baud;
+        std::string bytes;
+        while (!m_arriving.empty() && m_arriving.front().dueUs <= nowUs && m_arriving.front().baud == baud) {
+            bytes.push_back(m_arriving.front().c);
+            m_arriving.pop_front();
         }
         std::string reply;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            reply = m_sensor.receive(std::string_view(buf, static_cast<std::size_t>(n)), hostBaud(), steadyMs());
+            reply = m_sensor.receive(bytes, baud, nowUs / 1000);
         }
         if (m_silent || reply.empty()) continue;
         if (!m_options.replyLogPath.empty()) {
@@ -162,7 +160,87 @@ void PtyServer::run() {
                 std::fclose(log);
             }
         }
-        deliver(reply);
+        queueReply(reply, nowUs);
+    }
+}
+
+void PtyServer::queueReply(const std::string& reply, std::int64_t nowUs) {
+    const int baud = lineBaud(hostBaud());
+    std::size_t done = 0;
+    while (done < reply.size()) {
+        // One generator for the whole run, so the cuts differ from reply to reply yet repeat with the seed.
+        std::size_t n = reply.size() - done;
+        std::int64_t gapUs = 0;
+        if (m_options.split) {
+            n = std::min<std::size_t>(n, std::uniform_int_distribution<std::size_t>(1, 16)(m_splitRng));
+            gapUs = 1000 * std::uniform_int_distribution<int>(0, 3)(m_splitRng);
+        }
+        std::vector<std::int64_t> due(n, nowUs);
+        if (m_options.pace)
+            for (auto& d : due) d = m_toHost.queue(nowUs, baud);
+        std::int64_t at = due.back();
+        if (m_options.split) {
+            // A chunk goes whole once its last character is due and its gap after the chunk before is over.
+            at = std::max(at, m_lastChunkUs + gapUs);
+            m_lastChunkUs = at;
+            std::fill(due.begin(), due.end(), at);
+        }
+        m_sending.append(reply, done, n);
+        m_sendAtUs.insert(m_sendAtUs.end(), due.begin(), due.end());
+        done += n;
+    }
+}
+
+bool PtyServer::sendDue(int master, std::int64_t nowUs) {
+    std::size_t n = 0;
+    while (n < m_sendAtUs.size() && m_sendAtUs[n] <= nowUs) ++n;
+    if (n == 0) return true;
+    const ssize_t w = ::write(master, m_sending.data(), n);
+    if (w < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+    if (w < 0) {
+        // The terminal is gone: nobody is left to read the replies.
+        m_sending.clear();
+        m_sendAtUs.clear();
+        return true;
+    }
+    const auto wrote = static_cast<std::size_t>(w);
+    m_sending.erase(0, wrote);
+    m_sendAtUs.erase(m_sendAtUs.begin(), m_sendAtUs.begin() + static_cast<std::ptrdiff_t>(wrote));
+    m_lastWriteUs = nowUs;
+    return wrote == n;
+}
+
+void PtyServer::run() {
+    clearLine();
+    while (!m_stop) {
+        if (m_unplug) {
+            if (m_slaveKeep >= 0) ::close(m_slaveKeep);
+            if (m_master >= 0) ::close(m_master);
+            m_slaveKeep = -1;
+            m_master = -1;
+            clearLine();
+            return;
+        }
+        const int master = m_master;
+        if (master < 0) return;
+        std::int64_t now = steadyUs();
+        answerArrived(now);
+        const bool allSent = sendDue(master, now);
+
+        // Sleep until the next character arrives or is due to go, or at most 10 ms (stop and unplug are seen
+        // then). Due characters are written at most every kWriteEveryUs: never ahead of the line, and a
+        // little behind it at worst, which the absolute schedule makes up with the next write.
+        now = steadyUs();
+        std::int64_t wake = now + 10000;
+        if (!m_arriving.empty()) wake = std::min(wake, m_arriving.front().dueUs);
+        if (!m_sendAtUs.empty() && allSent)
+            wake = std::min(wake, std::max(m_sendAtUs.front(), m_lastWriteUs + kWriteEveryUs));
+        const std::int64_t waitUs = std::max<std::int64_t>(0, wake - now);
+        pollfd p{master, static_cast<short>(POLLIN | (allSent ? 0 : POLLOUT)), 0};
+        const timespec timeout{static_cast<time_t>(waitUs / 1000000),
+                               static_cast<long>(waitUs % 1000000) * 1000};
+        const int r = ::ppoll(&p, 1, &timeout, nullptr);
+        if (r > 0 && (p.revents & POLLIN)) receiveFromHost(master);
     }
 }
 

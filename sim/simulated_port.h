@@ -1,5 +1,6 @@
 // SimulatedPort: a Link to simulated sensors inside the process, on whatever clock the caller supplies
-// (virtual time in tests). Replies arrive at the speed of the line.
+// (virtual time in tests). Both directions run at the speed of the line: a command reaches the sensor when
+// its last character has crossed the line, and the reply comes back ten bit times a character.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/port.h"
+#include "sim/sim_pacing.h"
 #include "sim/simulated_sensor.h"
 
 namespace avz::sim {
@@ -36,6 +38,7 @@ public:
     int available() override;
     int read(char* buf, int n) override;
     void purgeInput() override;
+    // Characters already handed to the line go out regardless, as with the pseudo terminal.
     void purgeOutput() override {}
 
     // Every byte the host wrote since the port was opened, for tests.
@@ -44,20 +47,30 @@ public:
     int opens() const { return m_opens; }
 
 private:
-    struct Timed {
-        double dueMs;
+    struct Outgoing {
+        std::int64_t dueUs;  // wholly arrived at the sensor
+        int baud;            // the speed it was sent at
+        char c;
+    };
+    struct Incoming {
+        std::int64_t dueUs;  // wholly arrived at the host
         char c;
     };
     SimulatedSensor* sensor() const;
     bool lost() const;
+    std::int64_t nowUs() const { return m_clock() * 1000; }
+    // Hands the sensor what has reached it by now and queues its replies on the line back.
+    void advance();
 
     ClockFn m_clock;
     std::map<std::string, SimulatedSensor*> m_sensors;
     std::string m_name;
     std::string m_error;
     std::string m_written;
-    std::deque<Timed> m_incoming;
-    double m_lineFreeAtMs = 0;
+    std::deque<Outgoing> m_outgoing;
+    std::deque<Incoming> m_incoming;
+    LineSchedule m_toSensor;
+    LineSchedule m_toHost;
     int m_baud = 0;
     int m_opens = 0;
     bool m_open = false;
