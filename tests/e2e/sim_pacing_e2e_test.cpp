@@ -14,11 +14,14 @@ namespace avz {
 namespace {
 
 std::int64_t elapsedUs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - since).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
 // Characters the sensor sends for a reply assembled as text (every line feed of the reply included).
-std::uint64_t sentChars(const std::string& joined, std::uint64_t lineFeeds) { return joined.size() + lineFeeds; }
+std::uint64_t sentChars(const std::string& joined, std::uint64_t lineFeeds) {
+    return joined.size() + lineFeeds;
+}
 
 TEST(SimPacingE2E, RepliesNeverArriveAheadOfTheLineAtAnySpeed) {
     for (const int baud : {19200, 57600, 115200}) {
@@ -47,7 +50,8 @@ TEST(SimPacingE2E, RepliesNeverArriveAheadOfTheLineAtAnySpeed) {
         // Late by little: the simulator writes what is due every millisecond and the loop polls every one.
         EXPECT_LT(totalUs, lineUs + lineUs / 4 + 60000) << baud;
 
-        // The other direction: an area block of 198 characters crosses the line before the sensor can echo it.
+        // The other direction: an area block of 198 characters crosses the line before the sensor can echo
+        // it.
         const std::string block = "$FW11" + std::string(192, '0') + "\n";
         const auto start = std::chrono::steady_clock::now();
         const Transaction t = transact(link, pump, block, o);
