@@ -8,6 +8,9 @@ namespace avz {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kMaxRate = 400.0;
+constexpr double kMinMag = 1.0;
+constexpr double kMaxMag = 9.0;
 
 std::int32_t trunc32(double v) { return static_cast<std::int32_t>(std::trunc(v)); }
 }  // namespace
@@ -51,7 +54,9 @@ Point ViewGeometry::scanPoint(double thetaDeg, double dMm) const {
 
 bool ViewGeometry::zoomIn(const ZoomGuards& guards) {
     if (guards.any()) return false;
-    if (mRate >= 400) {
+    // The four values move together; values restored from a damaged store may disagree, and none of them may
+    // leave its range (a magnification of 0 would divide the read-out by zero).
+    if (mRate >= kMaxRate || zoom >= kMaxZoom || magX >= kMaxMag || magY >= kMaxMag) {
         if (zoomMode == ZoomMode::Up) zoomMode = ZoomMode::Off;
         return false;
     }
@@ -64,7 +69,7 @@ bool ViewGeometry::zoomIn(const ZoomGuards& guards) {
 
 bool ViewGeometry::zoomOut(const ZoomGuards& guards) {
     if (guards.any()) return false;
-    if (mRate <= 0) {
+    if (mRate <= 0 || zoom <= 0 || magX <= kMinMag || magY <= kMinMag) {
         if (zoomMode == ZoomMode::Down) zoomMode = ZoomMode::Off;
         return false;
     }

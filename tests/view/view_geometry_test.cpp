@@ -20,6 +20,33 @@ TEST(ViewGeometry, ThirtyTwoStepsInThenTheModeSwitchesOff) {
     EXPECT_FALSE(ViewGeometry().zoomOut());
 }
 
+TEST(ViewGeometry, ZoomValuesThatDisagreeStayInTheirRanges) {
+    // Restored values that zooming cannot leave together (each within its range): zooming stops at the first
+    // value to reach its end, so no magnification reaches 0 and no step goes past the pan tables.
+    ViewGeometry v;
+    v.mRate = 400.0;
+    EXPECT_FALSE(v.zoomIn());
+    for (int i = 0; i < 40; ++i) v.zoomOut();
+    EXPECT_EQ(v.magX, 1.0);
+    EXPECT_EQ(v.zoom, 0);
+    EXPECT_EQ(v.viewToMm(v.origin().x + 50, v.origin().y - 50), (Point{1000, 1000}));
+    v = ViewGeometry();
+    v.mRate = 400.0;
+    v.zoom = 32;
+    v.magX = 9.0;
+    v.magY = 2.0;
+    EXPECT_FALSE(v.zoomIn());
+    for (int i = 0; i < 40; ++i) v.zoomOut();
+    EXPECT_EQ(v.magY, 1.0);
+    EXPECT_EQ(v.magX, 8.0);
+    EXPECT_EQ(v.zoom, 28);
+    v = ViewGeometry();
+    v.magX = 9.0;
+    for (int i = 0; i < 40; ++i) v.zoomIn();
+    EXPECT_EQ(v.magX, 9.0);
+    EXPECT_LE(v.zoom, kMaxZoom);
+}
+
 TEST(ViewGeometry, ZoomingOutPullsTheCanvasInsideTheLimits) {
     struct Case {
         int left, expected;
