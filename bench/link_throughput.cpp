@@ -64,6 +64,64 @@ private:
     std::string m_path;
 };
 
+// The serial link with the time of each request written and of each reply's first and last bytes read, to
+// show where a scan's time goes. Used by the reader thread alone while it runs.
+class TimedLink : public avz::Port {
+public:
+    explicit TimedLink(avz::Port& port) : m_port(port) { m_clock.start(); }
+
+    bool isOpen() const override { return m_port.isOpen(); }
+    void write(std::string_view bytes) override {
+        if (bytes.rfind("$G", 0) == 0) {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_replyEndNs > 0) {
+                m_turnNs += static_cast<double>(now - m_replyEndNs);
+                ++m_turns;
+            }
+            m_requestNs = now;
+            m_firstNs = 0;
+        }
+        m_port.write(bytes);
+    }
+    int available() override { return m_port.available(); }
+    int read(char* buf, int n) override {
+        const int got = m_port.read(buf, n);
+        const qint64 now = m_clock.nsecsElapsed();
+        for (int i = 0; i < got; ++i) {
+            if (buf[i] == '\n' && m_lastWasLineFeed) {
+                // The end of a reply; the batch's first is the scan: request to first byte, and first to
+                // last.
+                if (m_requestNs > 0 && m_firstNs > 0) {
+                    m_waitNs += static_cast<double>(m_firstNs - m_requestNs);
+                    m_replyNs += static_cast<double>(now - m_firstNs);
+                    ++m_replies;
+                }
+                m_requestNs = 0;
+                m_replyEndNs = now;
+            }
+            m_lastWasLineFeed = buf[i] == '\n';
+        }
+        if (got > 0 && m_requestNs > 0 && m_firstNs == 0) m_firstNs = now;
+        return got;
+    }
+    void purgeInput() override { m_port.purgeInput(); }
+    void purgeOutput() override { m_port.purgeOutput(); }
+    bool reopen() override { return m_port.reopen(); }
+
+    // Milliseconds a scan, on average: request to first byte, first to last byte, last byte to next request.
+    double waitMs() const { return m_replies ? m_waitNs / 1e6 / static_cast<double>(m_replies) : 0; }
+    double replyMs() const { return m_replies ? m_replyNs / 1e6 / static_cast<double>(m_replies) : 0; }
+    double turnMs() const { return m_turns ? m_turnNs / 1e6 / static_cast<double>(m_turns) : 0; }
+
+private:
+    avz::Port& m_port;
+    QElapsedTimer m_clock;
+    qint64 m_requestNs = 0, m_firstNs = 0, m_replyEndNs = 0;
+    double m_waitNs = 0, m_replyNs = 0, m_turnNs = 0;
+    long m_replies = 0, m_turns = 0;
+    bool m_lastWasLineFeed = false;
+};
+
 // The GUI thread's side: Timer1 and Timer4 as real timers, each scan decoded as the view's dispatcher would.
 class Gui : public QObject, public avz::ReaderOutputs {
 public:
@@ -127,6 +185,7 @@ struct Figures {
     double limit = 0;
     std::size_t replyChars = 0;
     int watchdogs = 0;
+    double waitMs = 0, replyMs = 0, turnMs = 0;
 };
 
 bool measure(const std::string& sim, const std::string& model, int baud, int seconds, Figures& f) {
@@ -157,7 +216,8 @@ bool measure(const std::string& sim, const std::string& model, int baud, int sec
     flags.pollingEnabled = true;
     avz::SharedReaderInputs inputs;
     Gui gui(flags, sensorModel);
-    auto reader = std::make_unique<TRead>(link, flags, inputs, gui);
+    TimedLink timed(link);
+    auto reader = std::make_unique<TRead>(timed, flags, inputs, gui);
     reader->start();
     // The rate between the first and the last scan decoded in the window: whole scan periods, so neither the
     // start-up nor a scan cut by the window's edges is counted.
@@ -173,6 +233,9 @@ bool measure(const std::string& sim, const std::string& model, int baud, int sec
     f.watchdogs = gui.watchdogs;
     flags.shuttingDown = true;
     reader.reset();
+    f.waitMs = timed.waitMs();
+    f.replyMs = timed.replyMs();
+    f.turnMs = timed.turnMs();
     link.close();
     return first > 0 && gui.counted >= 2;
 }
@@ -222,6 +285,13 @@ int main(int argc, char** argv) {
                 "%-9s %6d baud: %6.3f scans/s, line limit %6.3f (%zu characters a scan), ratio %.3f%s\n",
                 model.c_str(), baud, f.scansPerSecond, f.limit, f.replyChars, ratio,
                 f.watchdogs ? (", " + std::to_string(f.watchdogs) + " watchdog expiries").c_str() : "");
+            // Where a scan's time goes; the line alone needs the reply's characters and the request's three.
+            const double lineMs = static_cast<double>(f.replyChars - 1) * 1e4 / baud;
+            std::printf(
+                "          a scan: request to first byte %.2f ms, reply %.2f ms (line %.2f), last byte to "
+                "next "
+                "request %.2f ms\n",
+                f.waitMs, f.replyMs, lineMs, f.turnMs);
             std::fflush(stdout);
         }
     }
