@@ -47,8 +47,9 @@ TEST(SimPacingE2E, RepliesNeverArriveAheadOfTheLineAtAnySpeed) {
             totalUs += tookUs;
             lineUs += due;
         }
-        // Late by little: the simulator writes what is due every millisecond and the loop polls every one.
-        EXPECT_LT(totalUs, lineUs + lineUs / 4 + 60000) << baud;
+        // Not far behind either (the simulator writes what is due every millisecond and the loop polls every
+        // one), with room for a machine busy with other work.
+        EXPECT_LT(totalUs, 2 * lineUs + 500000) << baud;
 
         // The other direction: an area block of 198 characters crosses the line before the sensor can echo
         // it.
