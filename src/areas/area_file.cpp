@@ -74,9 +74,9 @@ public:
             out.failure = ReadFailure::Open;
             return out;
         }
-        // Sizes the 32-bit file API could not report count as invalid, as does a size that cannot be told.
-        if (::fstat(fd, &st) != 0 || st.st_size < 0 ||
-            static_cast<std::uint64_t>(st.st_size) >= 0xFFFFFFFFu) {
+        // A size that cannot be told counts as invalid, as does one no area file has: reading gigabytes
+        // before the parser refuses them would only cost time and memory.
+        if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kAreaFileMaxBytes) {
             ::close(fd);
             out.failure = ReadFailure::Size;
             return out;
@@ -242,8 +242,20 @@ SaveAreaResult saveAreaFileAs(const AreaTable& table, bool& areasChanged, Dialog
     return writeAreaFile(*chosen, table, areasChanged, dialogs, files);
 }
 
-AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs) {
-    const auto corrupt = [&dialogs] {
+AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs,
+                          AreaFileRead* read) {
+    AreaFileRead progress;
+    int lineNumber = 0;
+    // Keeps the caller's record up to date whichever way the parse ends.
+    struct Report {
+        AreaFileRead* to;
+        const AreaFileRead& from;
+        ~Report() {
+            if (to) *to = from;
+        }
+    } report{read, progress};
+    const auto corrupt = [&] {
+        progress.endLine = lineNumber;
         plainMessage(dialogs, kAreaFileCorrupt);
         return AreaFileEnd::Corrupt;
     };
@@ -263,6 +275,7 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
     int v = 0;
     std::size_t pos = 0;
     while (pos < data.size()) {
+        ++lineNumber;
         const std::size_t cr = data.find('\r', pos);
         std::string_view line;
         if (cr == std::string_view::npos || cr + 1 == data.size()) {
@@ -270,7 +283,10 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
             line = data.substr(pos, cr == std::string_view::npos ? std::string_view::npos : cr - pos);
             pos = data.size();
         } else {
-            if (data[cr + 1] != '\n') return AreaFileEnd::Stopped;
+            if (data[cr + 1] != '\n') {
+                progress.endLine = lineNumber;
+                return AreaFileEnd::Stopped;
+            }
             line = data.substr(pos, cr - pos);
             pos = cr + 2;
         }
@@ -287,11 +303,13 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
         if (!fieldValue(line.substr(0, space), f1)) return corrupt();
         if (space != std::string_view::npos && !fieldValue(line.substr(space + 1), f2)) return corrupt();
 
+        ++progress.valueLines;
         AreaPattern& area = table.slots[static_cast<std::size_t>(a)];
         if (v < kAreaPoints) {
             AreaPoint& p = area.points[static_cast<std::size_t>(v)];
             p = AreaPoint{f1, f2};
             if (!inRange(p.x, a, v, "x") || !inRange(p.y, a, v, "y")) {
+                progress.endLine = lineNumber;
                 clearAllAreas(table);
                 return AreaFileEnd::Refused;
             }
@@ -313,7 +331,7 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
 }
 
 OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int32_t maxRange,
-                            Dialogs& dialogs, AreaFileAccess& files) {
+                            Dialogs& dialogs, AreaFileAccess& files, AreaFileRead* read) {
     const AreaFileAccess::Contents contents = files.readAll(path);
     switch (contents.failure) {
         case AreaFileAccess::ReadFailure::None:
@@ -331,7 +349,7 @@ OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int3
             plainMessage(dialogs, kAreaFileNotRead);
             return OpenAreaResult::NotRead;
     }
-    switch (parseAreaFile(contents.data, table, maxRange, dialogs)) {
+    switch (parseAreaFile(contents.data, table, maxRange, dialogs, read)) {
         case AreaFileEnd::Complete:
             return OpenAreaResult::Loaded;
         case AreaFileEnd::Corrupt:

@@ -16,6 +16,8 @@ namespace avz {
 
 inline constexpr std::size_t kAreaFileLineMax = 100;  // characters a line may hold, its CR LF not counted
 inline constexpr int kAreaFileValuesPerArea = 13;
+// A file of 40 areas takes about 10 KiB; anything over this is not an area file and is refused unread.
+inline constexpr std::uint64_t kAreaFileMaxBytes = std::uint64_t{1} << 20;
 
 inline constexpr const char* kAreaFileExists = "File Already Exist \n\n Could not save Area file";
 inline constexpr const char* kAreaFileNotSaved = "Could not save Area file";
@@ -67,7 +69,7 @@ public:
         ReadFailure failure = ReadFailure::None;
         std::string data;
     };
-    // The whole file in one buffer of its size.
+    // The whole file in one buffer of its size; a file over kAreaFileMaxBytes fails with Size, unread.
     virtual Contents readAll(const std::string& path) = 0;
 };
 
@@ -91,11 +93,19 @@ enum class AreaFileEnd {
     Stopped,   // a CR not followed by LF: parsing ended there without a message
 };
 
+// How far a parse got: the value lines stored (13 an area), and the line (1-based) that ended it when it ended
+// early (a CR without LF, a corrupt line), else 0.
+struct AreaFileRead {
+    int valueLines = 0;
+    int endLine = 0;
+};
+
 // Parses the file text into the table, slot 0 onwards; areas the text does not reach keep their values.
 // Points beyond maxRange are corrected with the user's consent. The table and the line buffer are never
 // overrun: a line over 100 characters, a number beyond 32 bits or more value lines than 40 areas hold is
 // reported as corrupt. A last line without CR LF is taken as a line and the data ends after it.
-AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs);
+AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs,
+                          AreaFileRead* read = nullptr);
 
 enum class OpenAreaResult {
     SavedInstead,  // the save prompt was answered Yes: the areas were saved, nothing was opened
@@ -109,7 +119,8 @@ enum class OpenAreaResult {
 
 // Reads and parses path (the four file messages on failure).
 OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int32_t maxRange,
-                            Dialogs& dialogs, AreaFileAccess& files = systemAreaFiles());
+                            Dialogs& dialogs, AreaFileAccess& files = systemAreaFiles(),
+                            AreaFileRead* read = nullptr);
 // "Open Area File": the save prompt, the open dialog, then loadAreaFile. Opening does not mark the areas as
 // changed.
 OpenAreaResult openAreaFile(AreaTable& table, bool& areasChanged, std::int32_t maxRange, bool japanese,

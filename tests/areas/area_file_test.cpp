@@ -311,6 +311,53 @@ TEST(AreaFileReader, TheFourFileMessages) {
     EXPECT_EQ(d.shown, std::vector<test::Shown>(3, plain("Could not open the file")));
 }
 
+TEST(AreaFileReader, AFileOverOneMebibyteIsRefusedUnread) {
+    TempDir dir;
+    // Sparse: the size is there without the bytes, as with the 4 GB file that was read whole before.
+    const std::string big = dir / "big.ara";
+    const std::string edge = dir / "edge.ara";
+    for (const auto& [path, size] : {std::pair{big, kAreaFileMaxBytes + 1}, std::pair{edge, kAreaFileMaxBytes}}) {
+        std::ofstream(path, std::ios::binary).put('\r');
+        fs::resize_file(path, size);
+    }
+    AreaTable t = variedTable(31);
+    const AreaTable before = t;
+    test::ScriptedDialogs d;
+    EXPECT_EQ(loadAreaFile(big, t, 10000, d), OpenAreaResult::NotRead);
+    ASSERT_EQ(d.shown.size(), 1u);
+    EXPECT_EQ(d.shown[0], plain("Invalid file size"));
+    EXPECT_EQ(t.slots, before.slots);
+    // Exactly 1 MiB is read: here a CR and zero bytes, which the parser stops at without a message.
+    test::ScriptedDialogs d2;
+    EXPECT_EQ(loadAreaFile(edge, t, 10000, d2), OpenAreaResult::Stopped);
+    EXPECT_TRUE(d2.shown.empty());
+}
+
+TEST(AreaFileReader, ReportsTheValueLinesReadAndTheLineThatEndedTheParse) {
+    struct Case {
+        const char* what;
+        std::string text;
+        AreaFileEnd end;
+        int valueLines, endLine;
+    };
+    const Case cases[] = {
+        {"empty file", "", AreaFileEnd::Complete, 0, 0},
+        {"tags only", "[KVR AREA DATA FILE]\r\n\r\n[Area1]\r\n[OutPut1]\r\n", AreaFileEnd::Complete, 0, 0},
+        {"one area", fileOf(valueLines("1 2")), AreaFileEnd::Complete, 13, 0},
+        {"a CR without LF", "[Area1]\r\n5 6\r\n7 8\r9 9\r\n", AreaFileEnd::Stopped, 1, 3},
+        {"a TAB", "5 6\r\n\t7\r\n", AreaFileEnd::Corrupt, 1, 2},
+        {"beyond the range, declined", "[Area1]\r\n99999 1\r\n", AreaFileEnd::Refused, 1, 2},
+    };
+    for (const Case& c : cases) {
+        AreaTable t;
+        test::ScriptedDialogs d;
+        AreaFileRead read{-1, -1};
+        EXPECT_EQ(parseAreaFile(c.text, t, 10000, d, &read), c.end) << c.what;
+        EXPECT_EQ(read.valueLines, c.valueLines) << c.what;
+        EXPECT_EQ(read.endLine, c.endLine) << c.what;
+    }
+}
+
 TEST(AreaFileReader, FieldParsing) {
     struct Case {
         const char* line;
