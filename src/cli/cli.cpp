@@ -10,6 +10,7 @@
 #include "areas/area_file.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
+#include "cli/cli_areas.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "sensor/detection.h"
@@ -56,8 +57,9 @@ const char* kHelp =
     "  scan [--count N]     detect, then poll N scans (default 1) and print each: the area-state digit and\n"
     "                       one distance a step, TAB-separated, one scan a line\n"
     "  areas read OUT.ara   read the sensor's areas and save them to a new area file\n"
-    "  areas write IN.ara   open an area file and write its areas to the sensor\n"
-    "  areas show IN.ara    print the areas of an area file, one a line\n"
+    "  areas write IN.ara   open an area file and write the areas it gives to the sensor; the others are\n"
+    "                       read from the sensor first and go back unchanged\n"
+    "  areas show IN.ara    print the areas an area file gives, one a line\n"
     "  record --scans N [--interval MS] OUT.xls\n"
     "                       detect, record N scans (1..250) at the interval (default 10) and save them\n"
     "                       to the new file OUT.xls with the header lines\n"
@@ -292,18 +294,7 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         SensorModel model;
         AreaTable table;
         table.count = model.areaCount;
-        if (rest[0] == "show") {
-            if (loadAreaFile(rest[1], table, model.maxRange, dialogs) != OpenAreaResult::Loaded) return 1;
-            for (int n = 0; n < table.count; ++n) {
-                const AreaPattern& a = table.slots[static_cast<std::size_t>(n)];
-                std::fprintf(io.out, "%d", n + 1);
-                for (int j = 0; j < kAreaPoints; ++j)
-                    std::fprintf(io.out, " %d %d", a.points[static_cast<std::size_t>(j)].x,
-                                 a.points[static_cast<std::size_t>(j)].y);
-                std::fprintf(io.out, " %d %d %d %d\n", a.output2, a.output3, a.PartitionShape, a.HalfHysteresis);
-            }
-            return 0;
-        }
+        if (rest[0] == "show") return showAreaFile(rest[1], dialogs, io.out);
         // The area file is made new only, so a name already taken is refused before the sensor is asked.
         if (rest[0] == "read") {
             std::error_code ec;
@@ -312,18 +303,19 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
                 return 1;
             }
         }
+        // A file that cannot be written is refused before the sensor is asked anything.
+        AreaFileRead given;
+        if (rest[0] == "write" && !checkAreaFile(rest[1], dialogs, given)) return 1;
         // The areas travel in the layout of the sensor found, so it is detected first.
         SerialLink link;
         CliSession session(link, pump, dialogs, searchPorts);
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
         table.count = model.areaCount;
-        if (rest[0] == "write" && loadAreaFile(rest[1], table, model.maxRange, dialogs) != OpenAreaResult::Loaded)
-            return 1;
         NoReader reader;
         ExchangeLock lock;
         CliAreaHost host(table, model, dialogs);
         AreaTransferContext ctx{link, pump, dialogs, reader, lock, host};
-        if (rest[0] == "write") return areaWrite(ctx, table, model) == AreaTransferResult::Complete ? 0 : 1;
+        if (rest[0] == "write") return writeAreasFromFile(rest[1], given, ctx, table, model);
         if (areaRead(ctx, table, model) != AreaTransferResult::Complete) return 1;
         bool changed = false;
         return writeAreaFile(rest[1], table, changed, dialogs) == SaveAreaResult::Saved ? 0 : 1;

@@ -174,37 +174,48 @@ int recordToFile(Link& link, Pump& pump, const Clock& clock, const SensorModel& 
     // Each scan is asked for once the pacer has run out, so every reply that arrives is recorded; the
     // block ends with the scan after the last.
     const std::int64_t limitMs = pump.nowMs() + static_cast<std::int64_t>(args.scans + 2) * (args.intervalMs + timeoutMs);
-    while (rec.state.active) {
-        if (pump.nowMs() > limitMs) {
-            std::fprintf(err, "TIMEOUT ERROR\n");
-            return 1;
+    // The scans taken so far, when the recording ended early.
+    const auto save = [&]() -> bool {
+        const SaveResult saved =
+            writeTableFile(args.outPath, saveHeader(rec.table, model, clock.shortDate()), rec.table,
+                           saveLastColumn(rec.table), saveRowCount(rec.table, model.stepCount), false);
+        if (saved == SaveResult::NotOverwritten) {
+            std::fprintf(err, "File Name Already Exist: %s\n", args.outPath.c_str());
+            return false;
         }
+        if (saved != SaveResult::Saved) {
+            std::fprintf(err, "Could not save DATA INTO FILE\n");
+            return false;
+        }
+        return true;
+    };
+    // A link lost or a sensor fallen silent ends the recording; the scans already taken are kept.
+    const auto endEarly = [&](ReceiveEnd end) {
+        const int taken = rec.state.frameIndex;
+        std::string text = scanFailureText(end, taken, args.scans);
+        if (taken > 0 && save()) text += "; " + std::to_string(taken) + " saved in " + args.outPath;
+        std::fprintf(err, "%s\n", text.c_str());
+        return 1;
+    };
+    while (rec.state.active) {
+        if (pump.nowMs() > limitMs) return endEarly(ReceiveEnd::TimedOut);
         if (rec.pacer().running()) {
             pump.sleepMs(1);
             continue;
         }
-        const auto reply = fetchScan(link, pump, timeoutMs, err);
-        if (!reply) return 1;
+        const Transaction t = fetchScan(link, pump, timeoutMs);
+        if (t.end != ReceiveEnd::Done)
+            return endEarly(t.end == ReceiveEnd::LinkLost ? t.end : ReceiveEnd::TimedOut);
         ScanContext context;
         context.model = &model;
         context.recordingActive = rec.state.active;
         context.recordTimerRunning = rec.pacer().running();
-        if (handleScan(*reply + "\n", context, *frame, repaint, rec) != ScanResult::Decoded) {
+        if (handleScan(t.reply + "\n", context, *frame, repaint, rec) != ScanResult::Decoded) {
             std::fprintf(err, "A scan could not be decoded\n");
             return 1;
         }
     }
-    const SaveResult saved = writeTableFile(args.outPath, saveHeader(rec.table, model, clock.shortDate()), rec.table,
-                                            saveLastColumn(rec.table), saveRowCount(rec.table, model.stepCount), false);
-    if (saved == SaveResult::NotOverwritten) {
-        std::fprintf(err, "File Name Already Exist: %s\n", args.outPath.c_str());
-        return 1;
-    }
-    if (saved != SaveResult::Saved) {
-        std::fprintf(err, "Could not save DATA INTO FILE\n");
-        return 1;
-    }
-    return 0;
+    return save() ? 0 : 1;
 }
 
 }  // namespace avz::cli

@@ -39,18 +39,42 @@ SensorVersionInfo CliSession::versionInfo() const {
     return parseVersion(versionTextOf(reply ? *reply : std::string_view{}));
 }
 
-std::optional<std::string> fetchScan(Link& link, Pump& pump, int timeoutMs, std::FILE* err) {
+Transaction fetchScan(Link& link, Pump& pump, int timeoutMs) {
     ReceiveOptions options;
     options.timeoutMs = timeoutMs;
-    Transaction t = transact(link, pump, "$G\n", options);
-    if (t.end != ReceiveEnd::Done) {
-        std::fprintf(err, "%s\n", t.end == ReceiveEnd::LinkLost ? "COM ERROR: LINK LOST" : "TIMEOUT ERROR");
-        return std::nullopt;
-    }
-    return std::move(t.reply);
+    return transact(link, pump, "$G\n", options);
+}
+
+std::string scanFailureText(ReceiveEnd end, int taken, int wanted) {
+    return std::string(end == ReceiveEnd::LinkLost ? "COM ERROR: LINK LOST" : "TIMEOUT ERROR") + " after " +
+           std::to_string(taken) + " of " + std::to_string(wanted) + " scans";
 }
 
 namespace {
+// The port as the reader loop uses it, noting when the line went away: the loop itself waits for the device
+// to come back, a shell command ends at once.
+class LostLinkTap : public Port {
+public:
+    explicit LostLinkTap(Port& port) : m_port(port) {}
+    bool lost() const { return m_lost; }
+
+    bool isOpen() const override { return m_port.isOpen(); }
+    void write(std::string_view bytes) override { m_port.write(bytes); }
+    int available() override { return note(m_port.available()); }
+    int read(char* buf, int n) override { return note(m_port.read(buf, n)); }
+    void purgeInput() override { m_port.purgeInput(); }
+    void purgeOutput() override { m_port.purgeOutput(); }
+    bool reopen() override { return m_port.reopen(); }
+
+private:
+    int note(int result) {
+        if (result < 0) m_lost = true;
+        return result;
+    }
+    Port& m_port;
+    bool m_lost = false;
+};
+
 // The windows' side of the reader loop for a shell: Timer1 and Timer4 run between the loop's turns, and the
 // hand-over decodes each scan reply and prints it.
 class ScanPrinter : public ReaderHost {
@@ -123,13 +147,14 @@ int printScans(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mode
     }
     const int boundMs = std::max(timeoutMs, 3 * kWatchdogBatchMs);
     ScanPrinter printer(pump, flags, model, scans, out);
-    ReaderLoop loop(link, pump, flags, printer);
+    LostLinkTap port(link);
+    ReaderLoop loop(port, pump, flags, printer);
     std::int64_t lastScanAt = pump.nowMs();
     int printedBefore = 0;
     while (printer.printed() < scans) {
         printer.runTimers();
-        if (loop.step() == ReaderLoop::Turn::Ended) {
-            std::fprintf(err, "COM ERROR: LINK LOST\n");
+        if (loop.step() == ReaderLoop::Turn::Ended || port.lost()) {
+            std::fprintf(err, "%s\n", scanFailureText(ReceiveEnd::LinkLost, printer.printed(), scans).c_str());
             return 1;
         }
         const std::int64_t now = pump.nowMs();

@@ -11,6 +11,7 @@
 #include "core/dialogs.h"
 #include "core/port.h"
 #include "core/pump.h"
+#include "link/exchange.h"
 #include "link/reader_loop.h"
 #include "sensor/detection.h"
 #include "sensor/identify.h"
@@ -116,12 +117,16 @@ private:
     Detection m_detection;
 };
 
-// One "$G\n" exchange; the reply in joined form, or nothing after printing why on err.
-std::optional<std::string> fetchScan(Link& link, Pump& pump, int timeoutMs, std::FILE* err);
+// One "$G\n" exchange: the reply in joined form when end is Done.
+Transaction fetchScan(Link& link, Pump& pump, int timeoutMs);
+
+// How "scan" and "record" say that the link went away or the sensor fell silent after taken of wanted scans:
+// "COM ERROR: LINK LOST after N of M scans" or "TIMEOUT ERROR after N of M scans".
+std::string scanFailureText(ReceiveEnd end, int taken, int wanted);
 
 // "scan": polls through the reader loop, run in the calling thread, until N scans were decoded; each is printed
 // as the area-state digit and one distance a step, TAB-separated. A sensor that sends no scan for
-// max(timeoutMs, three watchdog periods) ends it with exit 1.
+// max(timeoutMs, three watchdog periods) ends it with exit 1, as does a link that goes away (at once).
 int printScans(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& model, int scans, int timeoutMs,
                std::FILE* out, std::FILE* err);
 
