@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app_windows.h"
+#include "app/automation_end.h"
 #include "app/qt_dialogs.h"
 #include "app/qt_pump.h"
 #include "app/qt_settings_store.h"
@@ -71,20 +72,23 @@ int main(int argc, char** argv) {
     TForm1& form1 = *windows.form1;
     dialogs.setParent(&form1);
 
+    // The automation switches end the program at their time even while a question waits for an answer.
+    std::unique_ptr<avz::AutomationEnd> automationEnd;
     if (!options.snapshotPath.empty()) {
-        QTimer::singleShot(options.snapshotAfterMs, &form1, [&form1, &options] {
+        automationEnd = std::make_unique<avz::AutomationEnd>(form1, dialogs, [&form1, &options] {
             // The grab shows the view as the present state draws it.
             form1.repaintView();
             const bool ok = form1.grab().save(QString::fromStdString(options.snapshotPath), "PNG");
             if (!ok) std::cerr << "avuzevi: could not write " << options.snapshotPath << "\n";
-            // The ordinary close ends the reader thread before the port goes.
-            form1.close();
-            QApplication::exit(ok ? 0 : 1);
+            return ok ? 0 : 1;
         });
+        automationEnd->start(options.snapshotAfterMs);
     } else if (options.quitAfterMs >= 0) {
-        QTimer::singleShot(options.quitAfterMs, &form1, [&form1] { form1.close(); });
+        automationEnd = std::make_unique<avz::AutomationEnd>(form1, dialogs, nullptr);
+        automationEnd->start(options.quitAfterMs);
     }
     form1.showAndDetect();
+    if (automationEnd) automationEnd->startupDone();
     const int rc = QApplication::exec();
     if (!statusFile.empty()) {
         std::ofstream status(statusFile, std::ios::trunc);

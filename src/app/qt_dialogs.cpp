@@ -32,6 +32,13 @@ QMessageBox::StandardButtons toQt(Buttons b) {
 }  // namespace
 
 Answer QtDialogs::message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
+    if (m_declining) {
+        switch (buttons) {
+            case Buttons::Ok: return Answer::Ok;
+            case Buttons::YesNo: return Answer::No;
+            default: return Answer::Cancel;
+        }
+    }
     QMessageBox box(toQt(icon), QString::fromStdString(caption), QString::fromStdString(text), toQt(buttons),
                     m_parent);
     switch (box.exec()) {
@@ -67,6 +74,7 @@ std::string QtDialogs::qtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& spec) {
+    if (m_declining) return std::nullopt;
     const QString dir = QString::fromStdString(spec.initialDir.empty() ? spec.initialName
                                                                        : spec.initialDir + "/" + spec.initialName);
     const QString path = QFileDialog::getOpenFileName(m_parent, QString::fromStdString(spec.title), dir,
@@ -76,6 +84,7 @@ std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& spec) {
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& spec) {
+    if (m_declining) return std::nullopt;
     QFileDialog dlg(m_parent, QString::fromStdString(spec.title), QString::fromStdString(spec.initialDir),
                     QString::fromStdString(qtFilter(spec.filter)));
     dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -11,6 +11,10 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
+    // From now on every question is answered with its Cancel or No button (an OK box with OK) and no file is
+    // chosen, without showing anything: the program is ending on its own.
+    void declineFromNowOn() { m_declining = true; }
+    bool declining() const { return m_declining; }
 
     Answer message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override;
     std::optional<std::string> openFile(const FileDialogSpec& spec) override;
@@ -21,6 +25,7 @@ public:
 
 private:
     QWidget* m_parent;
+    bool m_declining = false;
 };
 
 }  // namespace avz
