@@ -9,6 +9,8 @@ namespace avz {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxRate = 400.0;
+constexpr double kRateStep = 12.5;
+constexpr double kMagStep = 0.25;
 constexpr double kMinMag = 1.0;
 constexpr double kMaxMag = 9.0;
 
@@ -54,29 +56,31 @@ Point ViewGeometry::scanPoint(double thetaDeg, double dMm) const {
 
 bool ViewGeometry::zoomIn(const ZoomGuards& guards) {
     if (guards.any()) return false;
-    // The four values move together; values restored from a damaged store may disagree, and none of them may
-    // leave its range (a magnification of 0 would divide the read-out by zero).
-    if (mRate >= kMaxRate || zoom >= kMaxZoom || magX >= kMaxMag || magY >= kMaxMag) {
+    // The four values move together in steps; values restored from a damaged store may disagree or lie between
+    // steps, and no step may take one of them out of its range (a magnification of 0 would divide the read-out
+    // by zero).
+    if (mRate + kRateStep > kMaxRate || zoom >= kMaxZoom || magX + kMagStep > kMaxMag ||
+        magY + kMagStep > kMaxMag) {
         if (zoomMode == ZoomMode::Up) zoomMode = ZoomMode::Off;
         return false;
     }
-    mRate += 12.5;
+    mRate += kRateStep;
     zoom += 1;
-    magX += 0.25;
-    magY += 0.25;
+    magX += kMagStep;
+    magY += kMagStep;
     return true;
 }
 
 bool ViewGeometry::zoomOut(const ZoomGuards& guards) {
     if (guards.any()) return false;
-    if (mRate <= 0 || zoom <= 0 || magX <= kMinMag || magY <= kMinMag) {
+    if (mRate - kRateStep < 0 || zoom <= 0 || magX - kMagStep < kMinMag || magY - kMagStep < kMinMag) {
         if (zoomMode == ZoomMode::Down) zoomMode = ZoomMode::Off;
         return false;
     }
-    mRate -= 12.5;
+    mRate -= kRateStep;
     zoom -= 1;
-    magX -= 0.25;
-    magY -= 0.25;
+    magX -= kMagStep;
+    magY -= kMagStep;
     clampAfterZoomOut();
     return true;
 }

@@ -45,6 +45,16 @@ TEST(ViewGeometry, ZoomValuesThatDisagreeStayInTheirRanges) {
     for (int i = 0; i < 40; ++i) v.zoomIn();
     EXPECT_EQ(v.magX, 9.0);
     EXPECT_LE(v.zoom, kMaxZoom);
+    // Between steps: a step that would leave the range is not taken.
+    v = ViewGeometry();
+    v.mRate = 395.0;
+    v.zoom = 1;
+    v.magX = 1.1;
+    v.magY = 8.9;
+    EXPECT_FALSE(v.zoomIn());
+    EXPECT_FALSE(v.zoomOut());
+    EXPECT_EQ(v.magX, 1.1);
+    EXPECT_EQ(v.mRate, 395.0);
 }
 
 TEST(ViewGeometry, ZoomingOutPullsTheCanvasInsideTheLimits) {
