@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,12 +68,15 @@ struct Rig : test::SimBench {
         leave(k);
     }
     void leave(int k) {
-        static void (TForm5::*const kExits[kNumericFields])() = {
+        using Exit = void (TForm5::*)();
+        static constexpr std::array<Exit, kNumericFields> kExits = {
             &TForm5::Edit1Exit,  &TForm5::Edit2Exit,  &TForm5::Edit3Exit,  &TForm5::Edit4Exit,
             &TForm5::Edit5Exit,  &TForm5::Edit6Exit,  &TForm5::Edit7Exit,  &TForm5::Edit8Exit,
             &TForm5::Edit9Exit,  &TForm5::Edit10Exit, &TForm5::Edit11Exit, &TForm5::Edit12Exit,
             &TForm5::Edit13Exit, &TForm5::Edit14Exit, &TForm5::Edit17Exit, &TForm5::Edit19Exit};
-        (numeric().*kExits[k])();
+        // A field number the window does not have is a fault of the test, not a call through garbage.
+        const Exit exit = kExits.at(static_cast<std::size_t>(k));
+        (numeric().*exit)();
     }
 };
 

@@ -2,7 +2,6 @@
 // rule of "Auto".
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 #include "recording_rig.h"
 
@@ -73,9 +72,8 @@ TEST(Recording, TenScansAtOneSecond) {
     for (int k = 1; k <= 10; ++k) {
         EXPECT_EQ(rig.table.cell(k, 0), std::to_string(k));
         // Column k was taken at second k: the interval's first run ends at 1 s.
-        char time[16];
-        std::snprintf(time, sizeof time, "13:45:%02d", 7 + k);
-        EXPECT_EQ(rig.table.cell(k, 7), time);
+        const int second = 7 + k;
+        EXPECT_EQ(rig.table.cell(k, 7), "13:45:" + std::string(second < 10 ? "0" : "") + std::to_string(second));
         EXPECT_EQ(rig.table.cell(k, 3), std::to_string(rig.playback.distance(k - 1, 2)));
     }
     EXPECT_EQ(rig.table.cell(11, 0), "");
