@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "sim/sim_areas.h"
+#include "sim/sim_fram.h"
+#include "sim/sim_pending.h"
 
 namespace avz::sim {
 
@@ -48,6 +50,8 @@ public:
     // The area blocks the sensor holds, per model.
     SimAreaStore& areas() { return m_areas; }
     SimAreaFaults& areaFaults() { return m_options.areaFaults; }
+    // The FRAM parameter block, its error code and faults, per model.
+    SimFramStore& fram() { return m_fram; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -74,6 +78,8 @@ private:
     int m_stepCount;
     std::string m_line;  // command being received
     SimAreaStore m_areas;
+    SimFramStore m_fram;
+    SimPendingBlock m_pending;  // the block "$FC0" stores: the area or FRAM block written last
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;
