@@ -108,6 +108,17 @@ struct FramRig : FramEditorHost, ReaderHost, DispatchTarget, ReaderGate, ModeSel
     FramEditor editor;
     ModeSelect modeSelect;
 
+    // The editor the replies go to: the rig's own, or a window's.
+    FramEditor& target() { return *m_target; }
+    void useEditor(FramEditor& e) {
+        m_target = &e;
+        e.attach(this);
+    }
+    void useModeSelect(ModeSelect& m) {
+        m_mode = &m;
+        m.attach(this);
+    }
+
     // The main window as the editor sees it.
     bool linkConnected = true;
     std::string model = "KVR-38PT";
@@ -146,7 +157,7 @@ struct FramRig : FramEditorHost, ReaderHost, DispatchTarget, ReaderGate, ModeSel
     // A block read through the reader, as "Read" does it.
     bool readBlock() {
         const std::size_t before = reads.size();
-        editor.Button1Click();
+        target().Button1Click();
         return runUntil([&] { return reads.size() > before; });
     }
     // Turns the pump until the reader's next FRAM reply was handled.
@@ -194,7 +205,7 @@ struct FramRig : FramEditorHost, ReaderHost, DispatchTarget, ReaderGate, ModeSel
     void framBlockRead(const std::vector<std::string>& cells) override {
         if (!modeSelectVisible) return;
         handedToModeSelect.push_back(cells);
-        modeSelect.ApplyFramToModeSelect(cells);
+        m_mode->ApplyFramToModeSelect(cells);
     }
 
     // ReaderGate: the loop runs in this thread, so parking it means not stepping it.
@@ -211,14 +222,14 @@ struct FramRig : FramEditorHost, ReaderHost, DispatchTarget, ReaderGate, ModeSel
     }
 
     // ModeSelectHost
-    FramEditor& modeFramEditor() override { return editor; }
+    FramEditor& modeFramEditor() override { return target(); }
     Pump& modePump() override { return pump; }
     std::string modeModel() const override { return model; }
     int modeScanAngle() const override { return scanAngle; }
     void modeRequestFramRead() override { flags.framReadRequested = true; }
     void modeAreaRead() override {
         ++areaReads;
-        colourAtAreaRead.push_back(editor.textColour());
+        colourAtAreaRead.push_back(target().textColour());
     }
 
     // ReaderHost
@@ -229,7 +240,7 @@ struct FramRig : FramEditorHost, ReaderHost, DispatchTarget, ReaderGate, ModeSel
     void stopTimer1() override { m_timer1At.reset(); }
     void startTimer4() override {}
     void stopTimer4() override {}
-    void resetAfterWatchdog() override { editor.setReadEnabled(true); }
+    void resetAfterWatchdog() override { target().setReadEnabled(true); }
     void clearVersionTree() override {}
     void showBufferExceed(int) override {}
     void handOver(const ReplyEnvelope& reply) override { dispatcher.dispatch(reply); }
@@ -243,9 +254,9 @@ struct FramRig : FramEditorHost, ReaderHost, DispatchTarget, ReaderGate, ModeSel
     void showDebugLength(int) override {}
     void showDebugCommand(std::string_view) override {}
     void setFramWriteButtonEnabled(bool enabled) override {
-        if (!enabled) editor.noBlock();
+        if (!enabled) target().noBlock();
     }
-    void setFramReadButtonEnabled(bool enabled) override { editor.setReadEnabled(enabled); }
+    void setFramReadButtonEnabled(bool enabled) override { target().setReadEnabled(enabled); }
     void enableSensorVersionButton() override {}
     void setAreaComboBoxesEnabled(bool) override {}
     std::string hoseiIntervalCaption() const override { return "5sec"; }
@@ -253,12 +264,14 @@ struct FramRig : FramEditorHost, ReaderHost, DispatchTarget, ReaderGate, ModeSel
     void setHoseiRepeatTimer(int, bool) override {}
     void versionReply(std::string_view) override {}
     void correctionReply(std::string_view) override {}
-    void framReply(std::string_view text) override { reads.push_back(editor.framReply(text)); }
+    void framReply(std::string_view text) override { reads.push_back(target().framReply(text)); }
     void inspectionReply(std::string_view) override {}
     void ioReply(std::string_view) override {}
     void scanReply(std::string_view) override {}
 
 private:
+    FramEditor* m_target = &editor;
+    ModeSelect* m_mode = &modeSelect;
     bool m_inStep = false;
     std::optional<std::int64_t> m_timer1At;
 };
