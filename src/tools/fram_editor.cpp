@@ -56,7 +56,6 @@ FramImage FramEditor::image() const {
 }
 
 void FramEditor::setReadEnabled(bool enabled) {
-    if (m_readEnabled == enabled) return;
     m_readEnabled = enabled;
     changed();
 }
