@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)avz::framReadErrorText(reply);
     if (reply.error == avz::FramReadError::None) {
         const std::size_t at = text.find(avz::kFramReadEcho);
-        if (avz::encodeFramPayload(reply.image) != text.substr(at + 6, avz::kFramPayloadChars)) __builtin_trap();
+        if (avz::encodeFramPayload(reply.image) != text.substr(at + 6, avz::kFramPayloadChars))
+            __builtin_trap();
     }
     const std::string command = avz::framWriteCommand(reply.image);
     const bool acknowledged = avz::framWriteAcknowledged(text, command);

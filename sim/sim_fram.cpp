@@ -119,7 +119,8 @@ std::optional<std::string> applyFramControl(const std::vector<std::string>& word
     }
     if (verb == "fram-stuck") {
         const auto w = words.size() == 2 && words[1] != "off" ? wordIndex(words[1]) : std::nullopt;
-        if (words.size() != 2 || (words[1] != "off" && !w)) return std::string("fram-stuck takes a word from 0 to 63 or off");
+        if (words.size() != 2 || (words[1] != "off" && !w))
+            return std::string("fram-stuck takes a word from 0 to 63 or off");
         f.stuckWord = w ? *w : -1;
         return std::string();
     }

@@ -1,6 +1,6 @@
 // The simulated sensor's FRAM parameter block: the 64 words it keeps for each model, the "$FR00" and "$FW00"
-// commands that move them (a written block waits for "$FC" in the sensor's pending block), its error code, and
-// the faults it can be told to show, set by control lines or avuzevi-sim options.
+// commands that move them (a written block waits for "$FC" in the sensor's pending block), its error code,
+// and the faults it can be told to show, set by control lines or avuzevi-sim options.
 #pragma once
 
 #include <array>
@@ -37,7 +37,8 @@ public:
 
     // The reply to a FRAM command line (without its line feed) of a sensor of model, or nothing when the line
     // is not a FRAM command. An accepted "$FW00" becomes the pending block.
-    std::optional<std::string> answer(const std::string& line, const std::string& model, SimPendingBlock& pending);
+    std::optional<std::string> answer(const std::string& line, const std::string& model,
+                                      SimPendingBlock& pending);
 
     // The block the sensor holds for model: at first varied words (0000, ffff, 1234), word 41 "33cd", word 60
     // "000a", word 63 "0000".
@@ -57,8 +58,8 @@ private:
 
 // A control line of the FRAM block (words split at blanks): "fram-word W HHHH", "fram-error-code HHHH",
 // "fram-read-status C|off", "fram-read-short on|off", "fram-read-corrupt on|off", "fram-write-reject on|off",
-// "fram-echo-corrupt on|off", "fram-confirm-fail on|off", "fram-stuck W|off". Nothing when the line is not one
-// of them; otherwise an empty text, or why it was refused.
+// "fram-echo-corrupt on|off", "fram-confirm-fail on|off", "fram-stuck W|off". Nothing when the line is not
+// one of them; otherwise an empty text, or why it was refused.
 std::optional<std::string> applyFramControl(const std::vector<std::string>& words, SimulatedSensor& sensor);
 
 // The avuzevi-sim option form of the same lines: "--fram-VERB" and how many arguments follow it (the on|off

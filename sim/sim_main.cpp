@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
 
     avz::sim::SimulatedSensor sensor(sensorOptions);
     for (const auto& line : framLines)
-        if (const auto why = avz::sim::applyFramControl(line, sensor); why && !why->empty()) return usage(why->c_str());
+        if (const auto why = avz::sim::applyFramControl(line, sensor); why && !why->empty())
+            return usage(why->c_str());
     avz::sim::PtyServer server(sensor, ptyOptions);
     std::string error;
     if (!server.start(&error)) {

@@ -40,7 +40,9 @@ public:
     avz::ExchangeLock& framLock() override { return m_form.m_exchangeLock; }
     bool framLinkConnected() const override { return m_form.connected(); }
     std::string framModel() const override { return m_form.m_sensor.model.name; }
-    bool framFiveMeter() const override { return m_form.m_fiveMeterBox && m_form.m_fiveMeterBox->isChecked(); }
+    bool framFiveMeter() const override {
+        return m_form.m_fiveMeterBox && m_form.m_fiveMeterBox->isChecked();
+    }
     void framClearMultiChannelView() override { m_form.m_scanRepaint.multiChannelView = false; }
     void framRequestRead() override { m_form.m_link.flags.framReadRequested = true; }
     void framEnablePolling() override {

@@ -25,8 +25,8 @@
 #include "app/main_window.h"
 #include "app/panel_drag.h"
 #include "record/data_record_window.h"
-#include "tools/fram_editor_window.h"
 #include "sensor/version_record.h"
+#include "tools/fram_editor_window.h"
 #include "view/step_panel.h"
 #include "view/view_renderer.h"
 

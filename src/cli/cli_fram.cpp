@@ -108,7 +108,9 @@ class FramShell : public Pump,
                   public ReaderGate {
 public:
     explicit FramShell(const FramSessionParts& parts)
-        : m_parts(parts), m_loop(parts.link, parts.pump, parts.flags, *this), m_dispatcher(parts.flags, *this) {
+        : m_parts(parts),
+          m_loop(parts.link, parts.pump, parts.flags, *this),
+          m_dispatcher(parts.flags, *this) {
         m_editor.attach(this);
         m_modeSelect.attach(this);
         m_parts.flags.connected = true;
@@ -271,7 +273,8 @@ private:
 };
 
 // Compares what the sensor holds after a confirmed write with what was meant; the exit code.
-int verify(FramShell& shell, std::size_t readsBefore, const FramImage& meant, std::FILE* out, std::FILE* err) {
+int verify(FramShell& shell, std::size_t readsBefore, const FramImage& meant, std::FILE* out,
+           std::FILE* err) {
     FramImage back;
     if (!shell.awaitRead(readsBefore, back)) return 1;
     int differ = 0;
@@ -288,7 +291,8 @@ int verify(FramShell& shell, std::size_t readsBefore, const FramImage& meant, st
 void printMode(const ModeSelect& m, std::FILE* out) {
     std::string range = kModeRangeItems[static_cast<std::size_t>(m.range())];
     if (!range.empty() && range.front() == ' ') range.erase(0, 1);
-    std::fprintf(out, "range: %s\nmedian: %s\nmedian mode: %s\nerror code: %s\nrange code: %s\nmedian code: %s\n",
+    std::fprintf(out,
+                 "range: %s\nmedian: %s\nmedian mode: %s\nerror code: %s\nrange code: %s\nmedian code: %s\n",
                  range.c_str(), kModeMedianItems[static_cast<std::size_t>(m.median())],
                  kModeMedianModeItems[static_cast<std::size_t>(m.medianMode())], m.edit3().c_str(),
                  m.edit1().c_str(), m.edit2().c_str());
@@ -304,7 +308,8 @@ std::string framDifferences(const FramImage& file, const FramImage& sensor, int&
         const std::uint16_t b = sensor.words[static_cast<std::size_t>(w)];
         if (a == b) continue;
         ++count;
-        out += "word " + std::to_string(w) + ": file " + framCellText(a) + " sensor " + framCellText(b) + "\n";
+        out +=
+            "word " + std::to_string(w) + ": file " + framCellText(a) + " sensor " + framCellText(b) + "\n";
     }
     return out;
 }
@@ -314,15 +319,17 @@ int parseFramRequest(const std::string& command, const std::vector<std::string>&
     const std::string sub = args.empty() ? std::string() : args[0];
     if (command == "fram") {
         if (args.size() != 2 || (sub != "read" && sub != "write" && sub != "diff" && sub != "preset")) {
-            why = "fram takes read OUT.txt|-, write IN.txt, diff IN.txt or preset "
-                  "before-adjustment|before-correction|shipping";
+            why =
+                "fram takes read OUT.txt|-, write IN.txt, diff IN.txt or preset "
+                "before-adjustment|before-correction|shipping";
             return 2;
         }
         request.path = args[1];
         if (sub == "read") {
             request.kind = FramRequest::Kind::Read;
             std::error_code ec;
-            if (request.path != "-" && std::filesystem::exists(std::filesystem::symlink_status(request.path, ec))) {
+            if (request.path != "-" &&
+                std::filesystem::exists(std::filesystem::symlink_status(request.path, ec))) {
                 std::fprintf(err, "FRAM file %s: already exists\n", request.path.c_str());
                 return 1;
             }
@@ -339,7 +346,8 @@ int parseFramRequest(const std::string& command, const std::vector<std::string>&
             return 0;
         }
         request.kind = sub == "write" ? FramRequest::Kind::Write : FramRequest::Kind::Diff;
-        if (!readFramFile(request.path, request.file, err)) return request.kind == FramRequest::Kind::Diff ? 2 : 1;
+        if (!readFramFile(request.path, request.file, err))
+            return request.kind == FramRequest::Kind::Diff ? 2 : 1;
         return 0;
     }
     // mode
@@ -351,7 +359,8 @@ int parseFramRequest(const std::string& command, const std::vector<std::string>&
         request.kind = FramRequest::Kind::ModeClearError;
         return 0;
     }
-    const char* kModeSetUsage = "mode set takes --range 90|180 [--median 6|7|8] [--median-mode normal|special]";
+    const char* kModeSetUsage =
+        "mode set takes --range 90|180 [--median 6|7|8] [--median-mode normal|special]";
     if (sub != "set") {
         why = "mode takes get, set or clear-error";
         return 2;
@@ -398,8 +407,8 @@ int runFramRequest(const FramRequest& request, const FramSessionParts& parts) {
     FramShell shell(parts);
     FramEditor& editor = shell.editor();
     ModeSelect& mode = shell.modeSelect();
-    const bool modeCommand =
-        request.kind == Kind::ModeGet || request.kind == Kind::ModeSet || request.kind == Kind::ModeClearError;
+    const bool modeCommand = request.kind == Kind::ModeGet || request.kind == Kind::ModeSet ||
+                             request.kind == Kind::ModeClearError;
     FramImage image;
     if (modeCommand) {
         shell.showModeSelect();
@@ -439,14 +448,17 @@ int runFramRequest(const FramRequest& request, const FramSessionParts& parts) {
         }
         case Kind::Preset: {
             FramImage meant = image;
-            for (const FramPresetValue& v : framPresetValues(request.preset, parts.model.name, parts.fiveMeter))
+            for (const FramPresetValue& v :
+                 framPresetValues(request.preset, parts.model.name, parts.fiveMeter))
                 meant.words[static_cast<std::size_t>(v.word)] = v.value;
             const std::size_t before = shell.readCount();
             const FramPresetRun run = editor.runPreset(request.preset);
             if (!run.wrote || run.write != FramWriteResult::Confirmed) return 1;
             return verify(shell, before, meant, parts.out, parts.err);
         }
-        case Kind::ModeGet: printMode(mode, parts.out); return 0;
+        case Kind::ModeGet:
+            printMode(mode, parts.out);
+            return 0;
         case Kind::ModeSet: {
             mode.setRange(request.range);
             if (request.median) mode.setMedian(*request.median);

@@ -21,17 +21,17 @@ namespace avz::cli {
 struct FramRequest {
     enum class Kind { Read, Write, Diff, Preset, ModeGet, ModeSet, ModeClearError };
     Kind kind = Kind::Read;
-    std::string path;       // OUT.txt or "-" for read, IN.txt for write and diff
-    FramImage file;         // the words of IN.txt
+    std::string path;  // OUT.txt or "-" for read, IN.txt for write and diff
+    FramImage file;    // the words of IN.txt
     FramPreset preset = FramPreset::Shipping;
-    int range = 0;          // mode set: 0 " 90 Degree", 1 "180 Degree"
+    int range = 0;  // mode set: 0 " 90 Degree", 1 "180 Degree"
     std::optional<int> median;
     std::optional<int> medianMode;
 };
 
-// Parses the arguments after "fram" or "mode" (command is "fram" or "mode"). Returns 2 with why set on a usage
-// error, 1 with the message printed on err when a file is refused (a FRAM file that is not one, an output file
-// that exists), else 0.
+// Parses the arguments after "fram" or "mode" (command is "fram" or "mode"). Returns 2 with why set on a
+// usage error, 1 with the message printed on err when a file is refused (a FRAM file that is not one, an
+// output file that exists), else 0.
 int parseFramRequest(const std::string& command, const std::vector<std::string>& args, FramRequest& request,
                      std::string& why, std::FILE* err);
 

@@ -18,11 +18,11 @@
 
 namespace avz {
 
-inline constexpr int kFramWriteSettleMs = 100;        // after the reader is parked, and before the re-read
-inline constexpr int kFramWriteSentMs = 50;           // after the write command went out
-inline constexpr int kFramEchoTimeoutMs = 2000;       // Timer3
-inline constexpr int kFramConfirmSettleMs = 100;      // after the confirm went out
-inline constexpr int kFramConfirmTimeoutMs = 1000;    // Timer2
+inline constexpr int kFramWriteSettleMs = 100;      // after the reader is parked, and before the re-read
+inline constexpr int kFramWriteSentMs = 50;         // after the write command went out
+inline constexpr int kFramEchoTimeoutMs = 2000;     // Timer3
+inline constexpr int kFramConfirmSettleMs = 100;    // after the confirm went out
+inline constexpr int kFramConfirmTimeoutMs = 1000;  // Timer2
 inline constexpr int kFramReceivePollMs = 5;
 
 inline constexpr const char* kFramWriteCaption = "FRAM WRITE";

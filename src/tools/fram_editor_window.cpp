@@ -24,9 +24,12 @@ constexpr int kMargin = 8;
 
 QColor colourOf(avz::FramTextColour c) {
     switch (c) {
-        case avz::FramTextColour::Red: return QColor(255, 0, 0);
-        case avz::FramTextColour::Blue: return QColor(0, 0, 255);
-        case avz::FramTextColour::Black: break;
+        case avz::FramTextColour::Red:
+            return QColor(255, 0, 0);
+        case avz::FramTextColour::Blue:
+            return QColor(0, 0, 255);
+        case avz::FramTextColour::Black:
+            break;
     }
     return QColor(0, 0, 0);
 }
@@ -35,7 +38,8 @@ QColor colourOf(avz::FramTextColour c) {
 // one line at two pixels in from the cell's left and top.
 class FramCellDelegate : public QStyledItemDelegate {
 public:
-    FramCellDelegate(QObject* parent, const avz::FramEditor& editor) : QStyledItemDelegate(parent), m_editor(editor) {}
+    FramCellDelegate(QObject* parent, const avz::FramEditor& editor)
+        : QStyledItemDelegate(parent), m_editor(editor) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool fixed = index.row() == 0 || index.column() == 0;
@@ -90,12 +94,14 @@ TForm6::TForm6(QWidget* parent)
                             QAbstractItemView::EditKeyPressed);
     m_grid->setItemDelegate(new FramCellDelegate(m_grid, m_editor));
     m_grid->setFrameStyle(QFrame::NoFrame);
-    m_grid->setGeometry(kMargin, kMargin, avz::kFramGridColumns * kCellWidth + 1, avz::kFramGridRows * kCellHeight + 1);
+    m_grid->setGeometry(kMargin, kMargin, avz::kFramGridColumns * kCellWidth + 1,
+                        avz::kFramGridRows * kCellHeight + 1);
     for (int row = 0; row < avz::kFramGridRows; ++row) {
         for (int column = 0; column < avz::kFramGridColumns; ++column) {
             auto* item = new QTableWidgetItem;
             const bool fixed = row == 0 || column == 0;
-            item->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            item->setFlags(fixed ? Qt::ItemIsEnabled
+                                 : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             m_grid->setItem(row, column, item);
         }
     }

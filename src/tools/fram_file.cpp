@@ -59,7 +59,8 @@ FramFileParse parseFramFile(std::string_view text, const std::string& name) {
                         " is not a word";
             return r;
         }
-        if (found < static_cast<std::size_t>(kFramWords)) r.image.words[found] = framCellValue(normaliseFramCell(s));
+        if (found < static_cast<std::size_t>(kFramWords))
+            r.image.words[found] = framCellValue(normaliseFramCell(s));
         ++found;
     }
     if (found != static_cast<std::size_t>(kFramWords)) {

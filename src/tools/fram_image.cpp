@@ -158,7 +158,8 @@ FramReadReply decodeFramReadReply(std::string_view text) {
     const std::size_t at = text.find(kFramReadEcho);
     if (at == std::string_view::npos) return r;
     const std::size_t lf = text.find('\n', at);
-    const std::string_view line = text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at + 1);
+    const std::string_view line =
+        text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at + 1);
     r.length = line.size();
     r.status = line.size() > 5 ? line[5] : 0;
     if (line.size() != kFramReadLineChars) {
@@ -185,10 +186,13 @@ FramReadReply decodeFramReadReply(std::string_view text) {
 
 std::string framReadErrorText(const FramReadReply& reply) {
     switch (reply.error) {
-        case FramReadError::None: return {};
-        case FramReadError::NoEcho: return "no $FR00 in the reply";
+        case FramReadError::None:
+            return {};
+        case FramReadError::NoEcho:
+            return "no $FR00 in the reply";
         case FramReadError::BadLength:
-            return std::to_string(reply.length) + " characters instead of " + std::to_string(kFramReadLineChars);
+            return std::to_string(reply.length) + " characters instead of " +
+                   std::to_string(kFramReadLineChars);
         case FramReadError::BadStatus: {
             const unsigned char c = static_cast<unsigned char>(reply.status);
             if (c >= 0x20 && c < 0x7F) return std::string("status ") + reply.status;

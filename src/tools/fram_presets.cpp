@@ -16,6 +16,7 @@ struct Row {
     int values[6];
 };
 
+// clang-format off
 // "調整前": every model, then "LDM-PT", "KVR-W61", "KVR-38PT".
 constexpr Row kBeforeAdjustment[] = {
     {7, {kUnset, kUnset, 0x0001, 0x0001}},
@@ -77,12 +78,13 @@ constexpr Row kShipping[] = {
     {60, {0x0000, kUnset, kUnset, kUnset, kUnset}},
     {62, {kUnset, 0x14b4, 0x157c, 0x157c, 0x2328}},
 };
+// clang-format on
 
 bool isFiveMeter38(std::string_view model, bool fiveMeter) {
     return model == "KVR-38PT" && fiveMeter;
 }
 
-// The model's column of a table, or -1; -2 for "every model" tables means only that column applies.
+// The model's column of each table, or -1 for a model the table has no column for.
 int beforeAdjustmentColumn(std::string_view model) {
     if (model == "LDM-PT") return 1;
     if (model == "KVR-W61") return 2;
@@ -122,22 +124,29 @@ void collect(const Row (&table)[N], int everyColumn, int modelColumn, std::vecto
 std::vector<FramPresetValue> framPresetValues(FramPreset preset, std::string_view model, bool fiveMeter) {
     std::vector<FramPresetValue> out;
     switch (preset) {
-        case FramPreset::BeforeAdjustment: collect(kBeforeAdjustment, 0, beforeAdjustmentColumn(model), out); break;
+        case FramPreset::BeforeAdjustment:
+            collect(kBeforeAdjustment, 0, beforeAdjustmentColumn(model), out);
+            break;
         case FramPreset::BeforeCorrection: {
             const int column = beforeCorrectionColumn(model, fiveMeter);
             if (column >= 0) collect(kBeforeCorrection, -1, column, out);
             break;
         }
-        case FramPreset::Shipping: collect(kShipping, 0, shippingColumn(model, fiveMeter), out); break;
+        case FramPreset::Shipping:
+            collect(kShipping, 0, shippingColumn(model, fiveMeter), out);
+            break;
     }
     return out;
 }
 
 FramChannelBoxes framPresetBoxes(FramPreset preset) {
     switch (preset) {
-        case FramPreset::BeforeAdjustment: return FramChannelBoxes{false, true, false};
-        case FramPreset::BeforeCorrection: return FramChannelBoxes{true, std::nullopt, std::nullopt};
-        case FramPreset::Shipping: return FramChannelBoxes{true, std::nullopt, std::nullopt};
+        case FramPreset::BeforeAdjustment:
+            return FramChannelBoxes{false, true, false};
+        case FramPreset::BeforeCorrection:
+            return FramChannelBoxes{true, std::nullopt, std::nullopt};
+        case FramPreset::Shipping:
+            return FramChannelBoxes{true, std::nullopt, std::nullopt};
     }
     return {};
 }
@@ -151,9 +160,12 @@ std::optional<FramPreset> framPresetByName(std::string_view name) {
 
 const char* framPresetCaption(FramPreset preset) {
     switch (preset) {
-        case FramPreset::BeforeAdjustment: return "調整前";
-        case FramPreset::BeforeCorrection: return "補正前";
-        case FramPreset::Shipping: return "出荷時";
+        case FramPreset::BeforeAdjustment:
+            return "調整前";
+        case FramPreset::BeforeCorrection:
+            return "補正前";
+        case FramPreset::Shipping:
+            return "出荷時";
     }
     return "";
 }

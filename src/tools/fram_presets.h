@@ -1,4 +1,5 @@
-// The FRAM editor's three preset value sets for the connected model, and the channel boxes each leaves behind.
+// The FRAM editor's three preset value sets for the connected model, and the channel boxes each leaves
+// behind.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,8 @@ struct FramPresetValue {
     bool operator==(const FramPresetValue&) const = default;
 };
 
-// The words a preset sets for model (compared for exact equality; fiveMeter is the main window's "KVR-38PT-5m"
-// box, which matters for "KVR-38PT" only), in word order.
+// The words a preset sets for model (compared for exact equality; fiveMeter is the main window's
+// "KVR-38PT-5m" box, which matters for "KVR-38PT" only), in word order.
 std::vector<FramPresetValue> framPresetValues(FramPreset preset, std::string_view model, bool fiveMeter);
 
 // The channel boxes a preset sets afterwards; a box without a value is left as it is.

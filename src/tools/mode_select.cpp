@@ -101,8 +101,8 @@ void ModeSelect::RadioGroup3Click() {
 void ModeSelect::Button1Click() {
     m_labels[0] = std::string("Range") + "\t\t " + "= " + kModeRangeItems[static_cast<std::size_t>(m_range)] +
                   "\r\n\r\n";
-    m_labels[1] = std::string("Median") + "\t\t " + "=   " + kModeMedianItems[static_cast<std::size_t>(m_median)] +
-                  "\r\n\r\n";
+    m_labels[1] = std::string("Median") + "\t\t " + "=   " +
+                  kModeMedianItems[static_cast<std::size_t>(m_median)] + "\r\n\r\n";
     m_labels[2] = std::string("Median Mode") + "\t " + "=  " +
                   kModeMedianModeItems[static_cast<std::size_t>(m_medianMode)] + "\r\n\r\n";
     if (m_button1 == kModeNext) {

@@ -1,5 +1,6 @@
 // ModeSelect: the "KVR-W61" mode select window's state and actions without widgets — the three radio groups,
-// the pending codes, the summary page, "Apply" and the error code page — over the FRAM editor's cells and Write.
+// the pending codes, the summary page, "Apply" and the error code page — over the FRAM editor's cells and
+// Write.
 #pragma once
 
 #include <array>
@@ -27,7 +28,8 @@ inline constexpr const char* kModeBack = "<< Back";
 inline constexpr std::array<const char*, 2> kModeRangeItems = {" 90 Degree", "180 Degree"};
 inline constexpr std::array<const char*, 3> kModeMedianItems = {"6 Point", "7 Point", "8 Point"};
 inline constexpr std::array<const char*, 2> kModeMedianModeItems = {"Normal", "Special"};
-inline constexpr std::array<const char*, 6> kModeMedianCodes = {"000a", "000b", "000c", "800a", "800b", "800c"};
+inline constexpr std::array<const char*, 6> kModeMedianCodes = {"000a", "000b", "000c",
+                                                                "800a", "800b", "800c"};
 
 // What the mode select window needs of the program around it.
 class ModeSelectHost {

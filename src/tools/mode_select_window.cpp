@@ -27,12 +27,14 @@ TForm12::TForm12(QWidget* parent)
       m_pages(new QTabWidget(this)),
       m_tab1(new QWidget),
       m_tab2(new QWidget),
-      m_groups{new QGroupBox("Range", m_tab1), new QGroupBox("Median", m_tab1), new QGroupBox("Median Mode", m_tab1)},
+      m_groups{new QGroupBox("Range", m_tab1), new QGroupBox("Median", m_tab1),
+               new QGroupBox("Median Mode", m_tab1)},
       m_buttonGroups{new QButtonGroup(this), new QButtonGroup(this), new QButtonGroup(this)},
       m_summary(new QFrame(m_tab1)),
-      m_labels{new QLabel("Angle= ", m_summary), new QLabel("Median=", m_summary), new QLabel("Save Error=", m_summary)},
-      m_buttons{new QPushButton(avz::kModeNext, m_tab1), new QPushButton("Apply", m_tab1), new QPushButton("Read", m_tab2),
-                new QPushButton("Clear", m_tab2)},
+      m_labels{new QLabel("Angle= ", m_summary), new QLabel("Median=", m_summary),
+               new QLabel("Save Error=", m_summary)},
+      m_buttons{new QPushButton(avz::kModeNext, m_tab1), new QPushButton("Apply", m_tab1),
+                new QPushButton("Read", m_tab2), new QPushButton("Clear", m_tab2)},
       m_edits{new QLineEdit(m_tab1), new QLineEdit(m_tab1), new QLineEdit(m_tab2)} {
     setObjectName("Form12");
     setWindowTitle("KVR-W61 Mode Select");
@@ -130,8 +132,10 @@ void TForm12::refresh() {
         m_labels[i]->setText(shown(m_core.labels()[static_cast<std::size_t>(i)]));
         m_labels[i]->setVisible(m_core.labelsVisible()[static_cast<std::size_t>(i)]);
     }
-    if (m_core.summaryInFront()) m_summary->raise();
-    else m_summary->lower();
+    if (m_core.summaryInFront())
+        m_summary->raise();
+    else
+        m_summary->lower();
     m_buttons[0]->setText(QString::fromStdString(m_core.button1Caption()));
     m_buttons[1]->setEnabled(m_core.applyEnabled());
     m_pages->setTabVisible(0, m_core.modeTabVisible());

@@ -107,7 +107,8 @@ struct Rig : test::SimBench {
     }
     std::vector<std::string> sensorWords() {
         std::vector<std::string> out;
-        for (const std::uint16_t w : sensor.fram().block(sensor.options().model)) out.push_back(framCellText(w));
+        for (const std::uint16_t w : sensor.fram().block(sensor.options().model))
+            out.push_back(framCellText(w));
         return out;
     }
     void control(const std::vector<std::string>& words) {
@@ -153,8 +154,9 @@ TEST(MainWindowFram, WriteWhileDisconnectedOnlySaysSo) {
     rig.main().checkDisconnect();
     rig.port.clearWritten();
     rig.fram().Button2Click();
-    EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{{"SENSOR IS NOT CONNECTED", "CONNECTION ERROR", Buttons::Ok,
-                                                      Icon::Error}}));
+    EXPECT_EQ(
+        rig.dialogs.shown,
+        (std::vector<Shown>{{"SENSOR IS NOT CONNECTED", "CONNECTION ERROR", Buttons::Ok, Icon::Error}}));
     EXPECT_EQ(rig.port.written().find("$FW"), std::string::npos);
 }
 

@@ -1,10 +1,11 @@
 // avuzevi-cli's FRAM and mode commands on virtual time against the simulated sensor in process: what their
 // arguments take, and the workflows' outputs and exit codes, the write's echo time-out among them.
+#include "cli/cli_fram.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "cli/cli_fram.h"
 #include "cli/console_dialogs.h"
 #include "sim/sim_fram.h"
 #include "sim/simulated_port.h"
@@ -47,7 +48,8 @@ struct Shell {
         std::string why;
         const int parsed = parseFramRequest(command, args, request, why, err);
         if (parsed != 0) return parsed;
-        return runFramRequest(request, FramSessionParts{port, pump, dialogs, flags, model, false, 1000, out, err});
+        return runFramRequest(request,
+                              FramSessionParts{port, pump, dialogs, flags, model, false, 1000, out, err});
     }
     std::string outText() { return contents(out); }
     std::string errText() { return contents(err); }
@@ -78,8 +80,8 @@ TEST(CliFramArguments, UsageErrors) {
     }
     FramRequest r;
     std::string why;
-    ASSERT_EQ(parseFramRequest("mode", {"set", "--median-mode", "special", "--range", "90", "--median", "8"}, r, why,
-                               stderr),
+    ASSERT_EQ(parseFramRequest("mode", {"set", "--median-mode", "special", "--range", "90", "--median", "8"},
+                               r, why, stderr),
               0);
     EXPECT_EQ(r.kind, FramRequest::Kind::ModeSet);
     EXPECT_EQ(r.range, 0);
@@ -112,9 +114,10 @@ TEST(CliFramWorkflows, PresetTimeOutAndModes) {
         ASSERT_EQ(sim::applyFramControl({"fram-error-code", "00ee"}, s.sensor), "");
         EXPECT_EQ(s.run("mode", {"set", "--range", "90", "--median", "8", "--median-mode", "special"}), 0)
             << s.errText();
-        EXPECT_EQ(s.outText(),
-                  "range: 90 Degree\nmedian: 8 Point\nmedian mode: Special\nerror code: 00ee\nrange code: e0a3\n"
-                  "median code: 800c\n");
+        EXPECT_EQ(
+            s.outText(),
+            "range: 90 Degree\nmedian: 8 Point\nmedian mode: Special\nerror code: 00ee\nrange code: e0a3\n"
+            "median code: 800c\n");
         EXPECT_EQ(s.errText(), "[AREA] AREA WILL BE READ.\n[AREA] AREA READING COMPLETE.\n");
         const auto& b = s.sensor.fram().block("KVR-38PT");
         EXPECT_EQ(b[41], 0xe0a3);

@@ -2,7 +2,6 @@
 // written back changed and verified, compared, refused when the file is not one, a word the sensor will not
 // take, presets, and the KVR-W61 modes set and read back.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,8 +82,8 @@ TEST(CliFramE2E, ReadWriteVerifyAndDiff) {
     EXPECT_EQ(r.out, "");
     r = test::runProgram({kCli, "--port", sim.path(), "fram", "diff", first}, 30000);
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.out, "word 5: file " + block.substr(25, 4) + " sensor beef\nword 7: file " + block.substr(35, 4) +
-                         " sensor 0007\n");
+    EXPECT_EQ(r.out, "word 5: file " + block.substr(25, 4) + " sensor beef\nword 7: file " +
+                         block.substr(35, 4) + " sensor 0007\n");
 }
 
 TEST(CliFramE2E, BadFilesAreRefusedBeforeAnythingIsSent) {
@@ -105,7 +104,8 @@ TEST(CliFramE2E, BadFilesAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(readFile(log), "");
     r = test::runProgram({kCli, "--port", sim.path(), "fram", "preset", "factory"}, 30000);
     EXPECT_EQ(r.exitCode, 2);
-    r = test::runProgram({kCli, "--port", sim.path(), "mode", "set", "--range", "180", "--median", "7"}, 30000);
+    r = test::runProgram({kCli, "--port", sim.path(), "mode", "set", "--range", "180", "--median", "7"},
+                         30000);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(readFile(log), "");
 }
@@ -171,16 +171,17 @@ TEST(CliFramE2E, ModeSetThenModeGet) {
               "range: 180 Degree\nmedian: 6 Point\nmedian mode: Normal\nerror code: 0000\nrange code: 33cd\n"
               "median code: 000a\n");
 
-    r = test::runProgram({kCli, "--port", sim.path(), "mode", "set", "--range", "90", "--median", "7"}, 30000);
+    r = test::runProgram({kCli, "--port", sim.path(), "mode", "set", "--range", "90", "--median", "7"},
+                         30000);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Mode Select needs model KVR-W61\n");
 
     const std::string lines =
         "range: 90 Degree\nmedian: 7 Point\nmedian mode: Normal\nerror code: 0e07\nrange code: e0a3\n"
         "median code: 000b\n";
-    r = test::runProgram(
-        {kCli, "--port", sim.path(), "--model", "KVR-W61", "--yes", "mode", "set", "--range", "90", "--median", "7"},
-        30000);
+    r = test::runProgram({kCli, "--port", sim.path(), "--model", "KVR-W61", "--yes", "mode", "set", "--range",
+                          "90", "--median", "7"},
+                         30000);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, lines);
     EXPECT_EQ(r.err, "[AREA] AREA WILL BE READ.\n[AREA] AREA READING COMPLETE.\n");

@@ -1,6 +1,6 @@
 // The FRAM editor's read and write with the real reader thread polling avuzevi-sim (paced) through the real
-// serial link: the read is a batch of the thread handed over to the dispatcher, and the write parks the thread
-// for its exchange (no reply is handed over meanwhile) and lets it poll again afterwards.
+// serial link: the read is a batch of the thread handed over to the dispatcher, and the write parks the
+// thread for its exchange (no reply is handed over meanwhile) and lets it poll again afterwards.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
 #include <filesystem>
 #include <memory>
 
@@ -193,8 +192,8 @@ TEST(FramReaderE2E, AFailedWriteLetsTheReaderGoOn) {
     ASSERT_TRUE(rig.read());
     rig.editor.setWord(0, "0bad");
     EXPECT_EQ(rig.editor.Button2Click(), FramWriteResult::Failed);
-    EXPECT_EQ(rig.gui.dialogs.shown,
-              (std::vector<test::Shown>{{"FRAM UPDATE FAILED.TRY AGAIN.", "FRAM WRITE", Buttons::Ok, Icon::Error}}));
+    EXPECT_EQ(rig.gui.dialogs.shown, (std::vector<test::Shown>{{"FRAM UPDATE FAILED.TRY AGAIN.", "FRAM WRITE",
+                                                                Buttons::Ok, Icon::Error}}));
     EXPECT_FALSE(rig.reader->suspended());
     const int scans = rig.gui.scans;
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.gui.scans >= scans + 3; }, 20000));

@@ -1,12 +1,13 @@
 // The simulated sensor's FRAM block: the read reply's form, writes kept only on "$FC0" (shared with the area
 // blocks: the block written last is the one stored), the error code, and the faults by control line.
+#include "sim/sim_fram.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "link/codings.h"
 #include "link/reply_assembler.h"
-#include "sim/sim_fram.h"
 #include "sim/simulated_sensor.h"
 
 namespace avz::sim {
@@ -119,7 +120,8 @@ TEST(SimFram, FaultsByControlLine) {
     const std::vector<Case> reads = {
         {"fram-read-status 1", "fram-read-status off",
          [&](const std::string& r) { EXPECT_EQ(r, "$FR001" + good.substr(6)); }},
-        {"fram-read-short on", "fram-read-short off", [&](const std::string& r) { EXPECT_EQ(r, good.substr(0, 197)); }},
+        {"fram-read-short on", "fram-read-short off",
+         [&](const std::string& r) { EXPECT_EQ(r, good.substr(0, 197)); }},
         {"fram-read-corrupt on", "fram-read-corrupt off",
          [&](const std::string& r) {
              ASSERT_EQ(r.size(), good.size());
@@ -160,8 +162,9 @@ TEST(SimFram, FaultsByControlLine) {
     EXPECT_EQ(control(s, "fram-word 9 abcd"), "");
     EXPECT_EQ(s.fram().block("KVR-38PT")[9], 0xabcd);
 
-    for (const char* refused : {"fram-word 64 0000", "fram-word 1 12345", "fram-word 1 zz", "fram-stuck x",
-                                "fram-read-short maybe", "fram-read-status 12", "fram-error-code", "fram-nothing on"})
+    for (const char* refused :
+         {"fram-word 64 0000", "fram-word 1 12345", "fram-word 1 zz", "fram-stuck x", "fram-read-short maybe",
+          "fram-read-status 12", "fram-error-code", "fram-nothing on"})
         EXPECT_NE(control(s, refused), "") << refused;
     EXPECT_EQ(framOptionArguments("--fram-word"), 2);
     EXPECT_EQ(framOptionArguments("--fram-stuck"), 1);

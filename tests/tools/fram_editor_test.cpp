@@ -147,8 +147,10 @@ TEST(FramWrite, FailuresAreReportedAndTheReaderResumes) {
         ASSERT_TRUE(rig.readBlock());
         const FramImage before = rig.sensorImage();
         rig.editor.setWord(7, "7777");
-        if (c.fault[0] == "silent") rig.sensor.setSilentCommand(c.fault[1], 0);
-        else control(rig, c.fault);
+        if (c.fault[0] == "silent")
+            rig.sensor.setSilentCommand(c.fault[1], 0);
+        else
+            control(rig, c.fault);
         rig.tap.writes.clear();
         const std::vector<std::int64_t>& shownAt = rig.dialogs.shownAtMs;
         EXPECT_EQ(rig.editor.Button2Click(), c.result) << c.fault[0];
@@ -205,8 +207,9 @@ TEST(FramWrite, RefusedBeforeAnythingIsSent) {
         rig.editor.setWord(21, "1a");
         rig.tap.writes.clear();
         EXPECT_EQ(rig.editor.Button2Click(), FramWriteResult::InvalidCell);
-        EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{Shown{"INVALID DATA AT WORD 9.\n\nNOTHING WAS WRITTEN.",
-                                                               "FRAM WRITE", Buttons::Ok, Icon::Error}}));
+        EXPECT_EQ(rig.dialogs.shown,
+                  (std::vector<Shown>{Shown{"INVALID DATA AT WORD 9.\n\nNOTHING WAS WRITTEN.", "FRAM WRITE",
+                                            Buttons::Ok, Icon::Error}}));
         EXPECT_TRUE(rig.tap.writes.empty());
         EXPECT_EQ(rig.editor.word(9), "12345");
         EXPECT_EQ(rig.editor.word(20), "zz");
@@ -253,8 +256,8 @@ TEST(FramWrite, ShuttingDownEndsTheWaitsWithoutAMessage) {
 }
 
 TEST(FramPresetFrame, BeforeAnyReadAPresetOnlyReads) {
-    for (const auto press : {&FramEditor::SpeedButton1Click, &FramEditor::SpeedButton2Click,
-                             &FramEditor::SpeedButton3Click}) {
+    for (const auto press :
+         {&FramEditor::SpeedButton1Click, &FramEditor::SpeedButton2Click, &FramEditor::SpeedButton3Click}) {
         FramRig rig;
         const FramPresetRun run = (rig.editor.*press)();
         EXPECT_TRUE(run.readStarted);
@@ -279,7 +282,8 @@ TEST(FramPresetFrame, FiveMeterBeforeCorrectionWritesItsWordsOnly) {
     EXPECT_EQ(run.write, FramWriteResult::Confirmed);
     const auto written = rig.lastWritten();
     ASSERT_TRUE(written);
-    for (const std::size_t w : {16u, 17u, 18u, 19u, 20u, 21u, 22u, 46u}) EXPECT_EQ(written->words[w], read.words[w]) << w;
+    for (const std::size_t w : {16u, 17u, 18u, 19u, 20u, 21u, 22u, 46u})
+        EXPECT_EQ(written->words[w], read.words[w]) << w;
     EXPECT_EQ(written->words[62], 0x157c);
     EXPECT_EQ(written->words[44], 0x14b4);
     EXPECT_EQ(written->words[0], read.words[0]);

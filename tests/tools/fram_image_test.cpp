@@ -1,4 +1,5 @@
-// The FRAM block's word coding, cells, normalisation, word names, read reply, write command and confirm checks.
+// The FRAM block's word coding, cells, normalisation, word names, read reply, write command and confirm
+// checks.
 #include "tools/fram_image.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ std::string payloadOf(const FramImage& image) {
 
 FramImage sample() {
     FramImage image;
-    for (int w = 0; w < kFramWords; ++w) image.words[static_cast<std::size_t>(w)] = static_cast<std::uint16_t>(w * 1031);
+    for (int w = 0; w < kFramWords; ++w)
+        image.words[static_cast<std::size_t>(w)] = static_cast<std::uint16_t>(w * 1031);
     image.words[0] = 0x1234;
     image.words[63] = 0xffff;
     return image;
@@ -29,21 +31,22 @@ TEST(FramCoding, WordsTravelAsThreeCharactersBothWays) {
     }
     EXPECT_EQ(encodeFramWord(0xffff), "?oo");
     // Characters outside the coding: a first one above "?" (4 bits), others above "o" (6 bits), or below "0".
-    for (const char* bad : {"@00", "0p0", "00p", "/00", "0 0", "1\n0"}) EXPECT_FALSE(decodeFramWord(bad, 0)) << bad;
+    for (const char* bad : {"@00", "0p0", "00p", "/00", "0 0", "1\n0"})
+        EXPECT_FALSE(decodeFramWord(bad, 0)) << bad;
     EXPECT_FALSE(decodeFramWord("18", 0));
     EXPECT_FALSE(decodeFramWord("18d", 1));
     EXPECT_FALSE(decodeFramWord("18d", 7));
 }
 
 TEST(FramCells, WordsLiveColumnMajorInColumnsOneToFour) {
-    const std::pair<int, FramCell> cells[] = {{0, {1, 1}}, {15, {1, 16}}, {16, {2, 1}}, {41, {3, 10}},
-                                              {47, {3, 16}}, {48, {4, 1}}, {63, {4, 16}}};
+    const std::pair<int, FramCell> cells[] = {{0, {1, 1}},   {15, {1, 16}}, {16, {2, 1}}, {41, {3, 10}},
+                                              {47, {3, 16}}, {48, {4, 1}},  {63, {4, 16}}};
     for (const auto& [w, c] : cells) {
         EXPECT_EQ(framCellOf(w), c) << w;
         EXPECT_EQ(framWordAt(c.column, c.row), w) << w;
     }
-    for (const FramCell c : {FramCell{0, 1}, FramCell{1, 0}, FramCell{5, 1}, FramCell{16, 16}, FramCell{4, 17},
-                             FramCell{-1, 3}})
+    for (const FramCell c :
+         {FramCell{0, 1}, FramCell{1, 0}, FramCell{5, 1}, FramCell{16, 16}, FramCell{4, 17}, FramCell{-1, 3}})
         EXPECT_EQ(framWordAt(c.column, c.row), -1) << c.column << "," << c.row;
     EXPECT_EQ(framCellText(0x1234), "1234");
     EXPECT_EQ(framCellText(0xABCD), "abcd");
@@ -123,7 +126,8 @@ TEST(FramReadReply, AGoodReplyFillsAllWordsAndAnythingElseIsRefused) {
     };
     const Case refused[] = {
         {"$FR001" + payloadOf(image) + "\n", FramReadError::BadStatus, "status 1"},
-        {"$FR000" + payloadOf(image).substr(1) + "\n", FramReadError::BadLength, "198 characters instead of 199"},
+        {"$FR000" + payloadOf(image).substr(1) + "\n", FramReadError::BadLength,
+         "198 characters instead of 199"},
         {"$FR000" + payloadOf(image) + "0\n", FramReadError::BadLength, "200 characters instead of 199"},
         {"$FR000" + payloadOf(image), FramReadError::BadLength, "198 characters instead of 199"},
         {offCoding, FramReadError::BadCharacter, "word 20 has a character outside the coding"},

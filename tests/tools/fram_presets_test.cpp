@@ -1,11 +1,12 @@
 // The three presets' values for each model, written out here once more from the tables they come from, and
 // the FRAM file of the command-line tool.
+#include "tools/fram_presets.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "tools/fram_file.h"
-#include "tools/fram_presets.h"
 
 namespace avz {
 namespace {
@@ -36,11 +37,11 @@ TEST(FramPresets, BeforeAdjustment) {
 }
 
 TEST(FramPresets, BeforeCorrection) {
-    const Words kvr38 = {{7, 0x0001},  {8, 0x000b},  {10, 0x0000}, {14, 0x0001}, {16, 0x0258}, {17, 0x0000},
-                         {18, 0x01f4}, {19, 0x0000}, {20, 0x0096}, {21, 0x0100}, {22, 0x2008}, {30, 0x0001},
-                         {33, 0x0180}, {42, 0x1f40}, {43, 0x0400}, {44, 0x1f40}, {45, 0x01e5}, {46, 0x0064},
-                         {49, 0x0064}, {52, 0xfe00}, {53, 0xfe00}, {54, 0xfe00}, {55, 0xfe00}, {59, 0x0002},
-                         {60, 0x0003}};
+    const Words kvr38 = {{7, 0x0001},  {8, 0x000b},  {10, 0x0000}, {14, 0x0001}, {16, 0x0258},
+                         {17, 0x0000}, {18, 0x01f4}, {19, 0x0000}, {20, 0x0096}, {21, 0x0100},
+                         {22, 0x2008}, {30, 0x0001}, {33, 0x0180}, {42, 0x1f40}, {43, 0x0400},
+                         {44, 0x1f40}, {45, 0x01e5}, {46, 0x0064}, {49, 0x0064}, {52, 0xfe00},
+                         {53, 0xfe00}, {54, 0xfe00}, {55, 0xfe00}, {59, 0x0002}, {60, 0x0003}};
     EXPECT_EQ(asMap(framPresetValues(FramPreset::BeforeCorrection, "KVR-38PT", false)), kvr38);
 
     // With 5 m: words 16-22 and 46 are left alone, word 62 is 157c.
@@ -50,10 +51,10 @@ TEST(FramPresets, BeforeCorrection) {
                              {59, 0x0002}, {60, 0x0003}, {62, 0x157c}};
     EXPECT_EQ(asMap(framPresetValues(FramPreset::BeforeCorrection, "KVR-38PT", true)), kvr38five);
 
-    const Words w61 = {{7, 0x0001},  {8, 0x000b},  {10, 0x0000}, {14, 0x0001}, {30, 0x0001}, {33, 0x0100},
-                       {34, 0x00c8}, {44, 0x157c}, {45, 0x01e4}, {49, 0x0064}, {50, 0x0082}, {51, 0x012c},
-                       {52, 0x01f4}, {53, 0x029e}, {54, 0xfe00}, {55, 0xff40}, {59, 0x0002}, {60, 0x0003},
-                       {62, 0x157c}};
+    const Words w61 = {{7, 0x0001},  {8, 0x000b},  {10, 0x0000}, {14, 0x0001}, {30, 0x0001},
+                       {33, 0x0100}, {34, 0x00c8}, {44, 0x157c}, {45, 0x01e4}, {49, 0x0064},
+                       {50, 0x0082}, {51, 0x012c}, {52, 0x01f4}, {53, 0x029e}, {54, 0xfe00},
+                       {55, 0xff40}, {59, 0x0002}, {60, 0x0003}, {62, 0x157c}};
     EXPECT_EQ(asMap(framPresetValues(FramPreset::BeforeCorrection, "KVR-W61", false)), w61);
 
     const Words ldm = {{8, 0x000b},  {10, 0x0000}, {14, 0x0001}, {30, 0x0001}, {33, 0x0078}, {34, 0x012c},
@@ -76,7 +77,8 @@ TEST(FramPresets, Shipping) {
         for (const auto& [w, v] : extra) m[w] = v;
         return m;
     };
-    EXPECT_EQ(asMap(framPresetValues(FramPreset::Shipping, "LDM", false)), with({{49, 0x01e0}, {62, 0x14b4}}));
+    EXPECT_EQ(asMap(framPresetValues(FramPreset::Shipping, "LDM", false)),
+              with({{49, 0x01e0}, {62, 0x14b4}}));
     EXPECT_EQ(asMap(framPresetValues(FramPreset::Shipping, "KVR-W61", false)),
               with({{7, 0x0000}, {33, 0x0100}, {62, 0x157c}}));
     EXPECT_EQ(asMap(framPresetValues(FramPreset::Shipping, "KVR-38PT", true)),
@@ -106,7 +108,8 @@ TEST(FramPresets, BoxesAndNames) {
 
 FramImage counting() {
     FramImage image;
-    for (int w = 0; w < kFramWords; ++w) image.words[static_cast<std::size_t>(w)] = static_cast<std::uint16_t>(0x0f01 * w);
+    for (int w = 0; w < kFramWords; ++w)
+        image.words[static_cast<std::size_t>(w)] = static_cast<std::uint16_t>(0x0f01 * w);
     return image;
 }
 
@@ -123,7 +126,9 @@ TEST(FramFile, WrittenFileReadsBackAndLenientFormsAreTaken) {
     std::string lenient;
     for (int w = 0; w < kFramWords; ++w) {
         std::string cell = framCellText(image.words[static_cast<std::size_t>(w)]);
-        if (w % 2) cell = cell.substr(cell.find_first_not_of('0') == std::string::npos ? 3 : cell.find_first_not_of('0'));
+        if (w % 2)
+            cell = cell.substr(
+                cell.find_first_not_of('0') == std::string::npos ? 3 : cell.find_first_not_of('0'));
         for (char& c : cell)
             if (w % 3 == 0 && c >= 'a') c = static_cast<char>(c - 'a' + 'A');
         lenient += (w % 5 == 0 ? " \t" : "") + cell + (w % 4 == 0 ? "  \r\n" : "\n");

@@ -206,8 +206,8 @@ TEST(FramEditorWindow, ButtonsBoxesAndClosing) {
     ASSERT_FALSE(rig.tap.sent("$FW00").empty());
     ASSERT_TRUE(rig.awaitRead());
     rig.form.close();
-    EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{{"調整後及び補正前の設定に変更しますか？", "確認", Buttons::YesNo,
-                                                      Icon::Warning}}));
+    EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{{"調整後及び補正前の設定に変更しますか？", "確認",
+                                                      Buttons::YesNo, Icon::Warning}}));
     EXPECT_TRUE(rig.form.presetButton(1)->isEnabled());
     EXPECT_TRUE(rig.form.distBox()->isChecked());
     EXPECT_TRUE(rig.form.agcBox()->isChecked());

@@ -30,7 +30,8 @@ struct ModeRig : FramRig {
     static std::vector<int> changed(const FramImage& a, const FramImage& b) {
         std::vector<int> out;
         for (int w = 0; w < kFramWords; ++w)
-            if (a.words[static_cast<std::size_t>(w)] != b.words[static_cast<std::size_t>(w)]) out.push_back(w);
+            if (a.words[static_cast<std::size_t>(w)] != b.words[static_cast<std::size_t>(w)])
+                out.push_back(w);
         return out;
     }
 };
@@ -181,8 +182,9 @@ TEST(ModeSelectApply, NoAreaReadAfterAFailedWriteAndNothingSentWithoutABlock) {
         rig.modeSelect.Button1Click();
         EXPECT_EQ(rig.modeSelect.Button2Click(), ModeApplyResult::WriteFailed);
         EXPECT_EQ(rig.areaReads, 0);
-        EXPECT_EQ(rig.dialogs.shown,
-                  (std::vector<Shown>{{"FRAM UPDATE FAILED.TRY AGAIN.", "FRAM WRITE", Buttons::Ok, Icon::Error}}));
+        EXPECT_EQ(
+            rig.dialogs.shown,
+            (std::vector<Shown>{{"FRAM UPDATE FAILED.TRY AGAIN.", "FRAM WRITE", Buttons::Ok, Icon::Error}}));
         EXPECT_EQ(rig.modeSelect.button1Caption(), "Next >>");
     }
     {
@@ -194,10 +196,9 @@ TEST(ModeSelectApply, NoAreaReadAfterAFailedWriteAndNothingSentWithoutABlock) {
         EXPECT_EQ(rig.modeSelect.Button4Click(), FramWriteResult::NotRead);
         EXPECT_TRUE(rig.tap.sent("$FW00").empty());
         EXPECT_EQ(rig.areaReads, 0);
-        EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{{"FRAM NOT READ. TRY AGAIN", "FRAM WRITE", Buttons::Ok,
-                                                          Icon::Error},
-                                                         {"FRAM NOT READ. TRY AGAIN", "FRAM WRITE", Buttons::Ok,
-                                                          Icon::Error}}));
+        EXPECT_EQ(rig.dialogs.shown,
+                  (std::vector<Shown>{{"FRAM NOT READ. TRY AGAIN", "FRAM WRITE", Buttons::Ok, Icon::Error},
+                                      {"FRAM NOT READ. TRY AGAIN", "FRAM WRITE", Buttons::Ok, Icon::Error}}));
     }
     {
         // A re-read that never comes is waited for 3000 ms, then the areas are read all the same.
