@@ -40,7 +40,7 @@ bool pauseReader(IoExchangeContext& ctx, ReaderPause& pause) {
 void restartPolling(IoExchangeContext& ctx, ReaderPause& pause) {
     ctx.reader.setPollReady(true);
     ctx.host.setWatchdogExpired();
-    pause.resume(true);
+    pause.resume(false);
 }
 
 IoExchangeOutcome runCommand(IoExchangeContext& ctx, const std::string& command, std::string_view key,
@@ -181,7 +181,7 @@ IoExchangeOutcome releaseOnClose(IoExchangeContext& ctx, IoCheckFlags& flags) {
     ctx.reader.setPollReady(true);
     ctx.host.setWatchdogExpired();
     ctx.host.selectFirstAreaWhenNone();
-    pause.resume(true);
+    pause.resume(false);
     return out;
 }
 
