@@ -337,4 +337,7 @@ void TForm9::CheckBox9Click() {
 
 void TForm9::CheckBox10Click() {
     for (int n = 1; n <= kSignals; ++n) showPicture(n);
+    // The window takes the size of its pictures, larger or smaller.
+    layout()->activate();
+    adjustSize();
 }
