@@ -39,8 +39,11 @@ double rayToCircle(double dx, double dy, double cx, double cy, double r) {
 }  // namespace
 
 SimulatedSensor::SimulatedSensor(SimOptions options)
-    : m_options(std::move(options)), m_baud(m_options.onlyBaud != 0 ? m_options.onlyBaud : m_options.baud),
-      m_stepCount(stepCountFor(m_options.model)), m_io(m_options.io), m_rng(m_options.seed) {}
+    : m_options(std::move(options)),
+      m_baud(m_options.onlyBaud != 0 ? m_options.onlyBaud : m_options.baud),
+      m_stepCount(stepCountFor(m_options.model)),
+      m_io(m_options.io),
+      m_rng(m_options.seed) {}
 
 int SimulatedSensor::stepCountFor(const std::string& model) {
     const auto ldm = model.find("LDM");

@@ -206,7 +206,7 @@ AreaTransferResult areaRead(AreaTransferContext& ctx, AreaTable& table, const Se
     if (const auto r = commonStart(ctx, kAreaReadQuestion, kAreaReadQuestionJapanese);
         r != AreaTransferResult::Complete)
         return r;
-    // The I/O check window closed by the common start sent its release through the port lock: taken from here.
+    // The I/O check window closed by the common start has sent its release: the port is held from here.
     const ExchangeLock::Hold hold(ctx.lock);
     if (!hold) return AreaTransferResult::Busy;
 
@@ -265,7 +265,7 @@ AreaTransferResult areaWrite(AreaTransferContext& ctx, const AreaTable& table, c
     if (const auto r = commonStart(ctx, kAreaWriteQuestion, kAreaWriteQuestionJapanese);
         r != AreaTransferResult::Complete)
         return r;
-    // The I/O check window closed by the common start sent its release through the port lock: taken from here.
+    // The I/O check window closed by the common start has sent its release: the port is held from here.
     const ExchangeLock::Hold hold(ctx.lock);
     if (!hold) return AreaTransferResult::Busy;
     // W1: the numeric fields are what goes to the sensor; an invalid one has shown its own message.

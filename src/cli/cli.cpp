@@ -302,7 +302,8 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         CliSession session(link, pump, dialogs, searchPorts);
         SensorModel model;
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
-        return runIoCommand(ioCommand, link, pump, dialogs, session.flags(), model, g.timeoutMs, io.out, io.err);
+        return runIoCommand(ioCommand, link, pump, dialogs, session.flags(), model, g.timeoutMs, io.out,
+                            io.err);
     }
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))
