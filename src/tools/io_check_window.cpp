@@ -98,9 +98,9 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTo
     for (int i = 0; i < kBoxes; ++i) {
         m_boxes[i] = new avz::IoCheckBox(kCaptions[i], this);
         m_boxes[i]->setObjectName(QString("CheckBox%1").arg(i + 1));
-        m_boxes[i]->setBlocked([this] { return portBusy(); });
     }
     for (int i = 0; i < kSignals; ++i) {
+        m_boxes[i]->setBlocked([this] { return portBusy(); });
         m_boxes[i]->setTristate(true);
         m_boxes[i]->setBox(avz::IoBox::Grayed);
         m_pictures[i] = new QLabel(this);

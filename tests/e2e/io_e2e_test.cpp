@@ -32,7 +32,12 @@ std::string tempPath(const std::string& name) {
 }
 
 void control(const std::string& fifo, const std::string& line) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    // The simulator makes its pipe after it has printed its terminal: wait for it to be there and read.
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) QTest::qWait(50);
+    }
     ASSERT_GE(fd, 0) << fifo;
     const std::string text = line + "\n";
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
