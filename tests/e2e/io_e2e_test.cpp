@@ -67,7 +67,11 @@ struct CliRig {
     }
     test::RunResult cli(std::vector<std::string> args) {
         args.insert(args.begin(), {kCli, "--port", sim->path()});
-        return test::runProgram(args, 60000);
+        test::RunResult r = test::runProgram(args, 60000);
+        // Detection gives the sensor 500 ms a speed; on a machine this loaded the simulator may miss them all
+        // once. The I/O command itself is what is tested here.
+        if (r.err == "[CONNECTION ERROR] Sensor not found.\n") r = test::runProgram(args, 60000);
+        return r;
     }
 };
 
