@@ -26,6 +26,9 @@ int usage(const char* why) {
                  "                   [--fram-word W HHHH] [--fram-error-code HHHH] [--fram-read-status C]\n"
                  "                   [--fram-read-short] [--fram-read-corrupt] [--fram-write-reject]\n"
                  "                   [--fram-echo-corrupt] [--fram-confirm-fail] [--fram-stuck W]\n"
+                 "                   [--io-inputs 0..31] [--io-outputs 0..7] [--io-state 0|1]\n"
+                 "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
+                 "                   [--io-reject on|off]\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
                  "           drop N, silent on|off, unplug, replug,\n"
@@ -33,7 +36,8 @@ int usage(const char* why) {
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
                  "           fram-word W HHHH, fram-error-code HHHH, fram-read-status C|off,\n"
                  "           fram-read-short|fram-read-corrupt|fram-write-reject|fram-echo-corrupt|\n"
-                 "           fram-confirm-fail on|off, fram-stuck W|off.\n";
+                 "           fram-confirm-fail on|off, fram-stuck W|off,\n"
+                 "           and the --io- settings without their dashes (io-inputs N ...).\n";
     return 2;
 }
 
@@ -133,6 +137,11 @@ int main(int argc, char** argv) {
             }
             if (n == 0) line.push_back("on");
             framLines.push_back(line);
+        } else if (a.rfind("--io-", 0) == 0) {
+            const char* v = value("VALUE");
+            if (!v) return usage((a + " needs a value").c_str());
+            const auto why = avz::sim::applyIoSetting({a.substr(2), v}, sensorOptions.io);
+            if (!why || !why->empty()) return usage(why ? why->c_str() : ("unknown option " + a).c_str());
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
             return 0;
