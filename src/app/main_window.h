@@ -157,7 +157,9 @@ public:
 
     // The shared steps of the port handlers.
     void selectPort(const QString& caption, int entry);
-    void changeSpeed(int entry);
+    // Changes to speed entry 1..3 from the marks before the click; false when the click was refused or did
+    // nothing, so its mark goes back.
+    bool changeSpeed(int entry);
     void closeLink();
 
     // Start-up, in two halves: FormCreate reads the settings and applies the switches before the secondary
@@ -511,6 +513,26 @@ private:
     QWidget* m_playbackPanel = nullptr;
     QSlider* m_trackBar = nullptr;
     // ---- end recgui
+    // ---- marks: the check marks of the Port and Speed menus, decided by their handlers
+private:
+    // A click on a Port or Speed entry moves the marks before its handler runs. Every click starts from the
+    // marks the handlers and the program last left (m_marks), so a click that is refused or does nothing
+    // leaves them as they were, and a handler reads the marks as they were before the click.
+    struct PortMarks {
+        int port = 0;  // 1-based checked port entry, 0 none
+        bool disconnect = false;
+        int speed = 0;  // 1..3, 0 none
+    };
+    PortMarks readMarks() const;
+    void showMarks(const PortMarks& marks);
+    void rememberMarks();
+    void markedClick(const std::function<void()>& handler);
+    void portEntryClick(int entry);
+    void speedEntryClick(int entry);
+
+    PortMarks m_marks;
+    // ---- end marks
+
     // ---- view: live view, view handlers, step panel, log panes and area editing on the view
 public:
     // Every "$G" reply the dispatcher receives.

@@ -95,8 +95,11 @@ void TForm1::buildMenus() {
         QAction* a = addEntry(port, name.c_str(), caption.c_str(), true);
         a->setData(QString::fromStdString(caption));
         portGroup->addAction(a);
-        // Entries past the ninth are listed but have no click handler.
-        if (k <= kClickablePortEntries) connect(a, &QAction::triggered, this, kHandlers[k - 1]);
+        // Entries past the ninth are listed but cannot be selected: a click only puts the marks back.
+        if (k <= kClickablePortEntries)
+            connect(a, &QAction::triggered, this, kHandlers[k - 1]);
+        else
+            connect(a, &QAction::triggered, this, [this, k] { portEntryClick(k); });
         m_portEntries[k - 1] = a;
     }
     m_portSeparator = port->addSeparator();
