@@ -308,7 +308,6 @@ avz::ViewScene TForm1::buildScene() const {
     s.origin = m_view.origin();
     s.mRate = m_view.mRate;
     s.background = m_viewBackground;
-    s.fillBackground = !m_recording.active;
     s.plot = m_menu.plot;
     s.grid = m_menu.grid;
     s.showAllRecorded = m_menu.showAllRecorded;
@@ -520,10 +519,19 @@ void TForm1::FormResize() {
     if (m_closed || m_link.flags.shuttingDown || !m_stepPanel) return;
     placeLogPanes();
     if (canTakeFocus()) placeStepPanel();
-    // The playback panel: hidden in a low window, shown again while "Play Back (Saved Data)" is ticked.
+    // The playback panel keeps its place above the bottom edge on every resize, also when a file read showed
+    // it: hidden in a low window, shown again while "Play Back (Saved Data)" is ticked.
     if (m_playbackPanel) {
+        const avz::PanelPlacement p = avz::playbackPanelPlacement(
+            0, m_playbackPanel->width(), m_playbackPanel->height(), height(), frameGeometry().height());
+        m_playbackPanel->move(m_playbackPanel->x(), p.top);
         const QAction* playBack = entry("PlayBackRecordedData1");
-        if (playBack && playBack->isChecked()) placePlaybackPanel();
+        if (!p.visible) {
+            m_playbackPanel->hide();
+        } else if (playBack && playBack->isChecked()) {
+            m_playbackPanel->show();
+            m_playbackPanel->raise();
+        }
     }
     repaintView();
 }
