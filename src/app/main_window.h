@@ -573,6 +573,8 @@ public slots:
     void Panel1MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void Panel1MouseMove(int x, int y, Qt::MouseButtons buttons);
     void Panel1MouseUp(int x, int y, Qt::MouseButton button);
+    // The view lost the mouse without a release (a modal window opened under the pointer).
+    void Panel1MouseLost();
     void Panel1Click();
     void FormKeyDown(int key);
     void FormResize();
@@ -641,6 +643,10 @@ private:
     void applyScheme(avz::ColourScheme scheme);
     void checkStepField(QLineEdit* field, int& stored);
     void startHandleDrag(int handle);
+    // Whether the drag has left the handle it started on (and so moves over the view); (x, y) the pointer.
+    bool dragReachedView(int x, int y);
+    // Ends a handle drag that commits nothing: the handles show the area's values again.
+    void endHandleDrag();
     int handleAt(int x, int y) const;
     bool hover(int x, int y);
     void showAreaText();
@@ -653,6 +659,9 @@ private:
     int m_toStep = 0;
     bool m_comboInUse = false;
     int m_dragHandle = -1;   // 0..6 vertex handles, 7 and 8 partition handles
+    bool m_dragOverView = false;  // the drag has left its handle
+    avz::HandleRect m_dragStartRect;
+    bool m_pressOnHandle = false;  // the last left press on the view fell on a handle
     bool m_stepPanelMoving = false;
     int m_wheelRemainder = 0;
     std::function<bool(QPrinter&)> m_choosePrinter;
