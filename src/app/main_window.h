@@ -678,4 +678,13 @@ private:
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
     // ---- end view
+    // ---- iocheck: the I/O check window, its "$IR" reports and its exchanges
+public slots:
+    void IOCheck1Click();
+
+private:
+    class IoHost;
+    void wireIoCheck();
+    std::shared_ptr<IoHost> m_ioHost;
+    // ---- end iocheck
 };
