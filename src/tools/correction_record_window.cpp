@@ -164,7 +164,19 @@ void TForm11::attach(const avz::Pump& pump, avz::Dialogs& dialogs, const avz::Cl
     m_model = new avz::RecordGridModel(m_record->grid(), this);
     m_grid->setModel(m_model);
     m_record->addListener([this] { refresh(); });
-    m_record->formCreate();
+    FormCreate();
+}
+
+void TForm11::FormCreate() {
+    if (m_record) m_record->formCreate();
+}
+
+void TForm11::Timer1Timer() {
+    if (m_record) m_record->Timer1Timer();
+}
+
+void TForm11::Timer2Timer() {
+    if (m_record) m_record->Timer2Timer();
 }
 
 QAction* TForm11::item(const char* name) const { return findChild<QAction*>(name); }

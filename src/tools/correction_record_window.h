@@ -66,6 +66,8 @@ public slots:
     void Reset1Click();
     void StopDataRecord1Click();
     void SpeedButton1Click();
+    void Timer1Timer();
+    void Timer2Timer();
     // Runs the timers whose period ended (Timer1Timer, Timer2Timer); the window's poll calls it.
     void pollTimers();
 
@@ -74,6 +76,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FormCreate();
     void FormShow();
     void FormClose();
     void refresh();

@@ -17,6 +17,35 @@ int waveFormKindOf(const InspectionInputs& inputs) {
 const char* waveFormKindText(int kind) { return kind == 0 ? "0000" : kind == 1 ? "4000" : "1000"; }
 
 namespace {
+std::string padded(std::string text) {
+    if (text.size() < 3) text = std::string(3 - text.size(), '0') + text;
+    return text;
+}
+
+// Empty, more than one ".", a character other than 0-9 and ".", or no number: the field's default.
+bool apdTextRefused(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) return true;
+    if (text.find('.') != text.rfind('.')) return true;
+    return !numberOf(text);
+}
+}  // namespace
+
+std::optional<std::string> stepFieldText(std::string_view text, int defaultStep) {
+    if (text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    if (text.empty() || text.size() > 3) return padded(std::to_string(defaultStep));
+    return padded(std::string(text));
+}
+
+std::string stdApdFieldText(std::string_view text) {
+    return apdTextRefused(text) ? "140" : std::string(text);
+}
+
+std::string magRateFieldText(std::string_view text) {
+    if (apdTextRefused(text) || text.find_first_not_of('0') == std::string_view::npos) return "100";
+    return std::string(text);
+}
+
+namespace {
 constexpr std::size_t kFieldsOffset = 9;
 constexpr std::size_t kWideDigits = 4;    // fields 0..14
 constexpr std::size_t kNarrowDigits = 2;  // fields 15..20

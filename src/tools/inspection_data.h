@@ -19,6 +19,16 @@ struct InspectionInputs {
     std::string magRateText = "100.0";   // "M-Rate" (LabeledEdit11)
 };
 
+// The Step field's leave action: an empty text, or one of more than three digits, becomes the default step; one
+// or two digits get leading zeros to three. Nothing when the text holds a character other than 0-9 (the window
+// says "Invalid Data Step!").
+std::optional<std::string> stepFieldText(std::string_view text, int defaultStep);
+// The APD fields' leave actions: "Std. APD" becomes "140" when it is empty, holds more than one ".", a character
+// other than 0-9 and ".", or is no number at all ("."); "M-Rate" becomes "100" the same way and when it holds
+// "0" characters only.
+std::string stdApdFieldText(std::string_view text);
+std::string magRateFieldText(std::string_view text);
+
 // The reader's kind index: 0 "Old Version" checked, 1 "Origin Data", 2 "Hosei Data".
 int waveFormKindOf(const InspectionInputs& inputs);
 // The 4-character kind of the request for that index: "0000", "4000" or "1000".

@@ -349,6 +349,22 @@ TEST(InspectionInputsTest, KindFollowsOldVersionThenTheDataChoice) {
     EXPECT_STREQ(waveFormKindText(2), "1000");
 }
 
+TEST(InspectionInputsTest, StepAndApdFieldsAsTheirLeaveActionsLeaveThem) {
+    const std::pair<const char*, std::optional<std::string>> steps[] = {
+        {"7", "007"}, {"42", "042"}, {"384", "384"}, {"1234", "256"}, {"", "256"}, {"12a", std::nullopt},
+        {" 12", std::nullopt}, {"-1", std::nullopt}};
+    for (const auto& [text, field] : steps) EXPECT_EQ(stepFieldText(text, 256), field) << text;
+    EXPECT_EQ(stepFieldText("", 43), "043");
+    const std::tuple<const char*, const char*, const char*> apd[] = {
+        {"140.0", "140.0", "140.0"}, {"", "140", "100"},     {"1.2.3", "140", "100"}, {"12a", "140", "100"},
+        {".", "140", "100"},         {"000", "000", "100"},  {"0.0", "0.0", "0.0"},   {"0", "0", "100"},
+        {"-5", "140", "100"},        {".5", ".5", ".5"},     {"1e3", "140", "100"}};
+    for (const auto& [text, stdApd, magRate] : apd) {
+        EXPECT_EQ(stdApdFieldText(text), stdApd) << text;
+        EXPECT_EQ(magRateFieldText(text), magRate) << text;
+    }
+}
+
 TEST(InspectionGrid, CellStylesFollowTheRulesInOrder) {
     using C = CellColour;
     struct Case {
