@@ -8,6 +8,8 @@ void TForm1::attachInspection() {
     if (!record) return;
     record->attach(m_services.pump, m_services.dialogs, m_services.clock, [this] { return m_menu.hosei; });
     m_inspectionDecoder.setRecord(record->record());
+    // The windows go before the main window at the end; no row may be written into a window that is gone.
+    connect(record, &QObject::destroyed, this, [this] { m_inspectionDecoder.setRecord(nullptr); });
 }
 
 avz::CorrectionRecord* TForm1::correctionRecord() const {
