@@ -9,7 +9,9 @@
 namespace avz::sim {
 
 namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Upper-case hexadecimal of the low digits of v.
 std::string hex(std::int32_t v, int digits) {
@@ -53,8 +55,8 @@ bool parseInspectSamples(const std::string& text, std::vector<InspectRecord>& ou
             const long lo = (i == 1 || i == 2) ? -32768 : 0;
             const long hi = (i == 1 || i == 2) ? 32767 : i < 15 ? 65535 : 255;
             if (*end != '\0' || v < lo || v > hi) {
-                why = "line " + std::to_string(lineNumber) + ": field " + std::to_string(i) + " \"" + values[i] +
-                      "\" is no integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+                why = "line " + std::to_string(lineNumber) + ": field " + std::to_string(i) + " \"" +
+                      values[i] + "\" is no integer from " + std::to_string(lo) + " to " + std::to_string(hi);
                 return false;
             }
             r[i] = static_cast<std::int32_t>(v);
@@ -105,7 +107,8 @@ std::string applyInspectControl(const std::vector<std::string>& words, SimInspec
         if (!fault) return "inspect-fault takes hex, short, status or silent";
         char* end = nullptr;
         const long every = std::strtol(words[2].c_str(), &end, 10);
-        if (*end != '\0' || every < 1 || every > 1000000) return "inspect-fault takes a count from 1 after the kind";
+        if (*end != '\0' || every < 1 || every > 1000000)
+            return "inspect-fault takes a count from 1 after the kind";
         options.fault = *fault;
         options.faultEvery = static_cast<int>(every);
         return {};
@@ -117,10 +120,27 @@ std::string applyInspectControl(const std::vector<std::string>& words, SimInspec
 InspectRecord SimInspect::defaultSample(long k) {
     const auto w = static_cast<std::int32_t>(k % 5) - 2;
     const bool ng = k % 20 == 0;
-    return InspectRecord{3000 + w,       3010 + w,      2990 - w,      7000 + 10 * w, 6900 + 10 * w, 430 + w,
-                         428 + w,        190,           3012 + w,      2992 - w,      7100 + 10 * w, 7000 + 10 * w,
-                         440 + w,        436 + w,       43500 + 10 * w, 100,          ng ? 95 : 112, 128,
-                         64,             30,            200};
+    return InspectRecord{3000 + w,
+                         3010 + w,
+                         2990 - w,
+                         7000 + 10 * w,
+                         6900 + 10 * w,
+                         430 + w,
+                         428 + w,
+                         190,
+                         3012 + w,
+                         2992 - w,
+                         7100 + 10 * w,
+                         7000 + 10 * w,
+                         440 + w,
+                         436 + w,
+                         43500 + 10 * w,
+                         100,
+                         ng ? 95 : 112,
+                         128,
+                         64,
+                         30,
+                         200};
 }
 
 std::optional<std::string> SimInspect::answer(const std::string& line, const SimInspectOptions& options) {
@@ -128,20 +148,24 @@ std::optional<std::string> SimInspect::answer(const std::string& line, const Sim
         return std::nullopt;
     const std::string mode = line.substr(4);
     int fields = 0;
-    if (mode == "1000" || mode == "4000") fields = 21;
-    else if (mode == "0000" || mode == "5000") fields = 15;
-    else return line + "\nE\n\n";
+    if (mode == "1000" || mode == "4000")
+        fields = 21;
+    else if (mode == "0000" || mode == "5000")
+        fields = 15;
+    else
+        return line + "\nE\n\n";
 
     const long k = m_answers++;
     const int every = options.faultEvery > 0 ? options.faultEvery : 1;
-    const InspectFault fault = options.fault != InspectFault::None && k % every == every - 1 ? options.fault
-                                                                                             : InspectFault::None;
+    const InspectFault fault =
+        options.fault != InspectFault::None && k % every == every - 1 ? options.fault : InspectFault::None;
     if (fault == InspectFault::Silent) return std::string();
     // Faulty answers carry no sample of the sequence, so the good ones keep its statistics.
     const long position = fault == InspectFault::None ? m_samples++ : m_samples;
-    const InspectRecord r = options.samples.empty()
-                                ? defaultSample(position)
-                                : options.samples[static_cast<std::size_t>(position) % options.samples.size()];
+    const InspectRecord r =
+        options.samples.empty()
+            ? defaultSample(position)
+            : options.samples[static_cast<std::size_t>(position) % options.samples.size()];
     std::string data;
     for (int i = 0; i < fields; ++i) data += hex(r[static_cast<std::size_t>(i)], i < 15 ? 4 : 2);
     if (fault == InspectFault::Hex) data[3 * 4] = 'G';

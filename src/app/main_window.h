@@ -654,7 +654,7 @@ private:
     // ---- end view
     // ---- inspect: inspection decoding, the waveform request's inputs and the correction data record window
 public:
-    // The statistics, grid, sheet and figures of the waveform inspection, with the inputs they are built from.
+    // The waveform inspection's statistics, grid, sheet and figures, with the inputs they come from.
     avz::InspectionState& inspection() { return m_inspection; }
     // The waveform window's Step, kind and APD fields, as the reader's request and the decoder read them.
     void setInspectionInputs(const avz::InspectionInputs& inputs);

@@ -1,5 +1,5 @@
-// TForm1: inspection replies decoded into the waveform inspection's state, the waveform request's inputs for the
-// reader, and the correction data record window wired to the seams and to the decoder.
+// TForm1: inspection replies decoded into the waveform inspection's state, the waveform request's inputs for
+// the reader, and the correction data record window wired to the seams and to the decoder.
 #include "app/main_window.h"
 #include "tools/correction_record_window.h"
 

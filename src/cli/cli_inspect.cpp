@@ -24,13 +24,18 @@ bool parseCount(const std::string& s, int lo, int hi, int& out) {
 }
 
 // The windows' side of the reader loop and the dispatcher for a shell: Timer1 and Timer4 run between the
-// loop's turns, "WaveForm" is checked with the chosen kind and step, and every inspection reply the dispatcher
-// routes is decoded and its sample printed.
+// loop's turns, "WaveForm" is checked with the chosen kind and step, and every inspection reply the
+// dispatcher routes is decoded and its sample printed.
 class InspectHost : public ReaderHost, public DispatchTarget {
 public:
     InspectHost(Pump& pump, LinkFlags& flags, InspectionState& state, CorrectionRecord* record, int limit,
                 std::FILE* out)
-        : m_pump(pump), m_flags(flags), m_state(state), m_decoder(state, record), m_limit(limit), m_out(out),
+        : m_pump(pump),
+          m_flags(flags),
+          m_state(state),
+          m_decoder(state, record),
+          m_limit(limit),
+          m_out(out),
           m_dispatcher(flags, *this) {}
 
     int decoded() const { return m_decoded; }
@@ -132,14 +137,16 @@ void printStatistics(const InspectionState& state, std::FILE* out) {
         }
         std::fprintf(out, "%s\n", line.c_str());
     }
-    std::fprintf(out, "result\t%s\nsetting-parameter\t%s\n", state.result.c_str(), state.settingParameter.c_str());
+    std::fprintf(out, "result\t%s\nsetting-parameter\t%s\n", state.result.c_str(),
+                 state.settingParameter.c_str());
 }
 
 enum class PollEnd { Done, Quiet, LinkLost };
 
 // Turns the reader loop until done() says so; a sensor that sends nothing decodable for quietMs ends it.
 template <class Done>
-PollEnd poll(ReaderLoop& loop, InspectHost& host, Pump& pump, int quietMs, CorrectionRecord* record, Done done) {
+PollEnd poll(ReaderLoop& loop, InspectHost& host, Pump& pump, int quietMs, CorrectionRecord* record,
+             Done done) {
     std::int64_t lastSampleAt = pump.nowMs();
     int decodedBefore = host.decoded();
     while (!done()) {
@@ -211,9 +218,12 @@ bool parseInspectArgs(const std::vector<std::string>& args, bool record, Inspect
             out.step = std::string(3 - out.step.size(), '0') + out.step;
         } else if (a == "--kind" && hasValue) {
             const std::string& k = args[++i];
-            if (k == "origin") out.kind = InspectKind::Origin;
-            else if (k == "hosei") out.kind = InspectKind::Hosei;
-            else if (k == "old") out.kind = InspectKind::Old;
+            if (k == "origin")
+                out.kind = InspectKind::Origin;
+            else if (k == "hosei")
+                out.kind = InspectKind::Hosei;
+            else if (k == "old")
+                out.kind = InspectKind::Old;
             else {
                 why = "--kind takes origin, hosei or old";
                 return false;

@@ -9,22 +9,32 @@ namespace avz {
 namespace {
 int intervalMsOf(SampleInterval item) {
     switch (item) {
-        case SampleInterval::RealTime: return CorrectionRecord::kRealTimeIntervalMs;
-        case SampleInterval::Sec1: return 1000;
-        case SampleInterval::Sec5: return 5000;
-        case SampleInterval::Sec10: return 10000;
-        case SampleInterval::Sec60: return 60000;
+        case SampleInterval::RealTime:
+            return CorrectionRecord::kRealTimeIntervalMs;
+        case SampleInterval::Sec1:
+            return 1000;
+        case SampleInterval::Sec5:
+            return 5000;
+        case SampleInterval::Sec10:
+            return 10000;
+        case SampleInterval::Sec60:
+            return 60000;
     }
     return 1000;
 }
 
 int totalMsOf(TotalTime item) {
     switch (item) {
-        case TotalTime::Min10: return 600000;
-        case TotalTime::Min30: return 1800000;
-        case TotalTime::Min60: return 3600000;
-        case TotalTime::Min120: return 7200000;
-        case TotalTime::Min180: return 10800000;
+        case TotalTime::Min10:
+            return 600000;
+        case TotalTime::Min30:
+            return 1800000;
+        case TotalTime::Min60:
+            return 3600000;
+        case TotalTime::Min120:
+            return 7200000;
+        case TotalTime::Min180:
+            return 10800000;
     }
     return 1800000;
 }
@@ -32,22 +42,32 @@ int totalMsOf(TotalTime item) {
 
 const char* captionOf(SampleInterval item) {
     switch (item) {
-        case SampleInterval::RealTime: return "Real Time";
-        case SampleInterval::Sec1: return "1 sec";
-        case SampleInterval::Sec5: return "5 sec";
-        case SampleInterval::Sec10: return "10 sec";
-        case SampleInterval::Sec60: return "60 sec";
+        case SampleInterval::RealTime:
+            return "Real Time";
+        case SampleInterval::Sec1:
+            return "1 sec";
+        case SampleInterval::Sec5:
+            return "5 sec";
+        case SampleInterval::Sec10:
+            return "10 sec";
+        case SampleInterval::Sec60:
+            return "60 sec";
     }
     return "";
 }
 
 const char* captionOf(TotalTime item) {
     switch (item) {
-        case TotalTime::Min10: return "10min";
-        case TotalTime::Min30: return "30min";
-        case TotalTime::Min60: return "60min";
-        case TotalTime::Min120: return "120min";
-        case TotalTime::Min180: return "180min";
+        case TotalTime::Min10:
+            return "10min";
+        case TotalTime::Min30:
+            return "30min";
+        case TotalTime::Min60:
+            return "60min";
+        case TotalTime::Min120:
+            return "120min";
+        case TotalTime::Min180:
+            return "180min";
     }
     return "";
 }
@@ -56,16 +76,17 @@ CorrectionRecord::CorrectionRecord(const Pump& pump, Dialogs& dialogs, const Clo
     : m_pump(pump), m_dialogs(dialogs), m_clock(clock), m_timer1(pump, 1000), m_timer2(pump, 1800000) {}
 
 const std::vector<std::string>& CorrectionRecord::shortHeadings() {
-    static const std::vector<std::string> kHeadings{"Final",    "Dist0",    "Dist1",   "Lvl0",    "Lvl1",   "Agc0",
-                                                    "Agc1",     "Apd",      "OR_Dist0", "OR_Dist1", "OR_Lvl0",
-                                                    "OR_Lvl1",  "OR_Agc0",  "OR_Agc1", "OR_Apd",  "Time"};
+    static const std::vector<std::string> kHeadings{
+        "Final",    "Dist0",    "Dist1",   "Lvl0",    "Lvl1",    "Agc0",    "Agc1",   "Apd",
+        "OR_Dist0", "OR_Dist1", "OR_Lvl0", "OR_Lvl1", "OR_Agc0", "OR_Agc1", "OR_Apd", "Time"};
     return kHeadings;
 }
 
 const std::vector<std::string>& CorrectionRecord::longHeadings() {
     static const std::vector<std::string> kHeadings{
-        "Final",   "Dist0",   "Dist1",   "Lvl0",   "Lvl1", "Agc0", "Agc1", "Apd",  "OR_Dist0", "OR_Dist1", "OR_Lvl0", "OR_Lvl1",
-        "OR_Agc0", "OR_Agc1", "OR_Apd",  "FMax",   "BMax", "PWM",  "DA",   "Temp", "AD",       "Apd-mV",   "TempC",   "Time"};
+        "Final",    "Dist0",    "Dist1",   "Lvl0",    "Lvl1",    "Agc0",    "Agc1",   "Apd",
+        "OR_Dist0", "OR_Dist1", "OR_Lvl0", "OR_Lvl1", "OR_Agc0", "OR_Agc1", "OR_Apd", "FMax",
+        "BMax",     "PWM",      "DA",      "Temp",    "AD",      "Apd-mV",  "TempC",  "Time"};
     return kHeadings;
 }
 
@@ -152,7 +173,8 @@ void CorrectionRecord::Timer2Timer() {
     m_timer1.setEnabled(false);
     m_progressPosition = 0;
     changed();
-    if (!m_pump.shuttingDown()) m_dialogs.message(kCompleteText, kCompleteCaption, Buttons::Ok, Icon::Information);
+    if (!m_pump.shuttingDown())
+        m_dialogs.message(kCompleteText, kCompleteCaption, Buttons::Ok, Icon::Information);
 }
 
 void CorrectionRecord::tick() {
@@ -178,7 +200,8 @@ void CorrectionRecord::armAndCheck() {
     changed();
 }
 
-void CorrectionRecord::recordHook(std::span<const std::int32_t> values, std::span<const std::string> extraCells) {
+void CorrectionRecord::recordHook(std::span<const std::int32_t> values,
+                                  std::span<const std::string> extraCells) {
     CorrectionRecordState& s = m_state;
     if (s.record1Checked && s.sampleRequested && !s.stopped && s.recordCounter < s.rowLimit) {
         const int row = s.recordCounter;
@@ -219,7 +242,8 @@ RecordSaveResult CorrectionRecord::writeTo(const std::string& path, std::string*
     NewFile file;
     std::string reason;
     switch (file.create(path, &reason)) {
-        case NewFile::Create::Created: break;
+        case NewFile::Create::Created:
+            break;
         case NewFile::Create::Exists:
             if (why) *why = reason;
             return RecordSaveResult::Exists;
@@ -264,12 +288,14 @@ RecordSaveResult CorrectionRecord::save() {
             m_dialogs.message(kExistsText, kPlainCaption, Buttons::Ok, Icon::None);
             break;
         case RecordSaveResult::CreateFailed:
-            m_dialogs.message(std::string(kCreateFailedText) + "\n\n" + why, kPlainCaption, Buttons::Ok, Icon::None);
+            m_dialogs.message(std::string(kCreateFailedText) + "\n\n" + why, kPlainCaption, Buttons::Ok,
+                              Icon::None);
             break;
         case RecordSaveResult::WriteFailed:
             m_dialogs.message(kWriteFailedText, kPlainCaption, Buttons::Ok, Icon::None);
             break;
-        default: break;
+        default:
+            break;
     }
     return result;
 }

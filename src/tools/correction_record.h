@@ -79,8 +79,8 @@ public:
 
     // FormCreate: the short headings; recordCounter 1.
     void formCreate();
-    // FormShow: the short headings while the main "Hosei" item is checked, else the long ones; recordCounter 1;
-    // progress maximum totalMs / intervalMs.
+    // FormShow: the short headings while the main "Hosei" item is checked, else the long ones; recordCounter
+    // 1; progress maximum totalMs / intervalMs.
     void formShow(bool hoseiChecked);
     // FormClose: both timers off, "Record" unchecked, recordCounter 1.
     void formClose();

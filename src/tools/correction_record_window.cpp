@@ -52,11 +52,12 @@ struct IntervalItem {
     void (TForm11::*slot)();
     SampleInterval item;
 };
-constexpr IntervalItem kIntervals[] = {{"RealTime1", "Real Time", &TForm11::RealTime1Click, SampleInterval::RealTime},
-                                       {"N1sec1", "1 sec", &TForm11::N1sec1Click, SampleInterval::Sec1},
-                                       {"N5sec1", "5 sec", &TForm11::N5sec1Click, SampleInterval::Sec5},
-                                       {"N10sec1", "10 sec", &TForm11::N10sec1Click, SampleInterval::Sec10},
-                                       {"N60sec1", "60 sec", &TForm11::N60sec1Click, SampleInterval::Sec60}};
+constexpr IntervalItem kIntervals[] = {
+    {"RealTime1", "Real Time", &TForm11::RealTime1Click, SampleInterval::RealTime},
+    {"N1sec1", "1 sec", &TForm11::N1sec1Click, SampleInterval::Sec1},
+    {"N5sec1", "5 sec", &TForm11::N5sec1Click, SampleInterval::Sec5},
+    {"N10sec1", "10 sec", &TForm11::N10sec1Click, SampleInterval::Sec10},
+    {"N60sec1", "60 sec", &TForm11::N60sec1Click, SampleInterval::Sec60}};
 
 struct TotalItem {
     const char* name;
@@ -97,12 +98,14 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (const auto& i : avz::kIntervals)
         intervals->addAction(add(interval, i.name, i.caption, i.slot))->setCheckable(true);
     auto* totals = new QActionGroup(this);
-    for (const auto& t : avz::kTotals) totals->addAction(add(total, t.name, t.caption, t.slot))->setCheckable(true);
+    for (const auto& t : avz::kTotals)
+        totals->addAction(add(total, t.name, t.caption, t.slot))->setCheckable(true);
     item("N1sec1")->setChecked(true);
     item("N30min1")->setChecked(true);
     QMenu* dataMenu = named(m_menuBar->addMenu("Data"), "Data1");
     add(dataMenu, "Reset1", "Reset", &TForm11::Reset1Click);
-    m_stopItem = add(dataMenu, "StopDataRecord1", avz::CorrectionRecord::kStopCaption, &TForm11::StopDataRecord1Click);
+    m_stopItem =
+        add(dataMenu, "StopDataRecord1", avz::CorrectionRecord::kStopCaption, &TForm11::StopDataRecord1Click);
 
     m_speedButton = new QToolButton(this);
     m_speedButton->setObjectName("SpeedButton1");
@@ -179,7 +182,9 @@ void TForm11::Timer2Timer() {
     if (m_record) m_record->Timer2Timer();
 }
 
-QAction* TForm11::item(const char* name) const { return findChild<QAction*>(name); }
+QAction* TForm11::item(const char* name) const {
+    return findChild<QAction*>(name);
+}
 
 void TForm11::arm(bool checkRecord) {
     if (!m_record) return;
@@ -198,7 +203,8 @@ void TForm11::refresh() {
     m_progress->setMaximum(max);
     m_progress->setValue(std::min(std::max(m_record->progressPosition(), 0), max));
     m_stopItem->setText(QString::fromStdString(m_record->toggleCaption()));
-    m_speedButton->setIcon(QIcon((m_record->glyph() == avz::RecordGlyph::Image1 ? m_image1 : m_image2)->pixmap()));
+    m_speedButton->setIcon(
+        QIcon((m_record->glyph() == avz::RecordGlyph::Image1 ? m_image1 : m_image2)->pixmap()));
     const bool running = m_record->timer1().enabled() || m_record->timer2().enabled();
     if (running && !m_poll->isActive()) m_poll->start();
     if (!running) m_poll->stop();
@@ -243,16 +249,36 @@ void TForm11::chooseTotal(avz::TotalTime choice) {
     if (m_record) m_record->chooseTotal(choice);
 }
 
-void TForm11::RealTime1Click() { chooseInterval(avz::SampleInterval::RealTime); }
-void TForm11::N1sec1Click() { chooseInterval(avz::SampleInterval::Sec1); }
-void TForm11::N5sec1Click() { chooseInterval(avz::SampleInterval::Sec5); }
-void TForm11::N10sec1Click() { chooseInterval(avz::SampleInterval::Sec10); }
-void TForm11::N60sec1Click() { chooseInterval(avz::SampleInterval::Sec60); }
-void TForm11::N10min1Click() { chooseTotal(avz::TotalTime::Min10); }
-void TForm11::N30min1Click() { chooseTotal(avz::TotalTime::Min30); }
-void TForm11::N60min1Click() { chooseTotal(avz::TotalTime::Min60); }
-void TForm11::N120min1Click() { chooseTotal(avz::TotalTime::Min120); }
-void TForm11::N180min1Click() { chooseTotal(avz::TotalTime::Min180); }
+void TForm11::RealTime1Click() {
+    chooseInterval(avz::SampleInterval::RealTime);
+}
+void TForm11::N1sec1Click() {
+    chooseInterval(avz::SampleInterval::Sec1);
+}
+void TForm11::N5sec1Click() {
+    chooseInterval(avz::SampleInterval::Sec5);
+}
+void TForm11::N10sec1Click() {
+    chooseInterval(avz::SampleInterval::Sec10);
+}
+void TForm11::N60sec1Click() {
+    chooseInterval(avz::SampleInterval::Sec60);
+}
+void TForm11::N10min1Click() {
+    chooseTotal(avz::TotalTime::Min10);
+}
+void TForm11::N30min1Click() {
+    chooseTotal(avz::TotalTime::Min30);
+}
+void TForm11::N60min1Click() {
+    chooseTotal(avz::TotalTime::Min60);
+}
+void TForm11::N120min1Click() {
+    chooseTotal(avz::TotalTime::Min120);
+}
+void TForm11::N180min1Click() {
+    chooseTotal(avz::TotalTime::Min180);
+}
 
 void TForm11::Reset1Click() {
     if (m_record) m_record->reset();
@@ -262,4 +288,6 @@ void TForm11::StopDataRecord1Click() {
     if (m_record) m_record->toggle();
 }
 
-void TForm11::SpeedButton1Click() { StopDataRecord1Click(); }
+void TForm11::SpeedButton1Click() {
+    StopDataRecord1Click();
+}

@@ -1,5 +1,6 @@
 // TForm11: the correction data record window, which collects measurements over time. Its rules are the core
-// CorrectionRecord's; the window shows its grid, progress and toggle, and polls its timers on the pump's clock.
+// CorrectionRecord's; the window shows its grid, progress and toggle, and polls its timers on the pump's
+// clock.
 #pragma once
 
 #include <QPixmap>
@@ -35,14 +36,14 @@ public:
     explicit TForm11(QWidget* parent = nullptr);
     ~TForm11() override;
 
-    // Wires the window to the seams and runs FormCreate; hoseiChecked reads the main "Hosei" item for FormShow.
-    // Until then it shows an empty grid and does nothing.
+    // Wires the window to the seams and runs FormCreate; hoseiChecked reads the main "Hosei" item for
+    // FormShow. Until then it shows an empty grid and does nothing.
     void attach(const avz::Pump& pump, avz::Dialogs& dialogs, const avz::Clock& clock,
                 std::function<bool()> hoseiChecked);
     avz::CorrectionRecord* record() const { return m_record.get(); }
 
-    // The arming of the waveform window's "Record" (checkRecord) and of the workbench's "Record" item: the window
-    // shown (FormShow when it was hidden), then the core's arming.
+    // The arming of the waveform window's "Record" (checkRecord) and of the workbench's "Record" item: the
+    // window shown (FormShow when it was hidden), then the core's arming.
     void arm(bool checkRecord);
 
     QTableView* grid() const { return m_grid; }

@@ -14,7 +14,9 @@ int waveFormKindOf(const InspectionInputs& inputs) {
     return inputs.hoseiData ? 2 : 1;
 }
 
-const char* waveFormKindText(int kind) { return kind == 0 ? "0000" : kind == 1 ? "4000" : "1000"; }
+const char* waveFormKindText(int kind) {
+    return kind == 0 ? "0000" : kind == 1 ? "4000" : "1000";
+}
 
 namespace {
 std::string padded(std::string text) {
@@ -76,7 +78,8 @@ std::optional<InspectionSample> parseInspectionReply(std::string_view text, std:
     if (h == std::string_view::npos) return reject(InspectionReject::NoStep);
     const std::size_t lf = text.find('\n');
     const std::size_t expected = oldVersion ? kOldVersionReplyChars : kInspectionReplyChars;
-    if (lf == std::string_view::npos || lf < h || lf - h != expected) return reject(InspectionReject::WrongLength);
+    if (lf == std::string_view::npos || lf < h || lf - h != expected)
+        return reject(InspectionReject::WrongLength);
     if (text[h + 7] != '0') return reject(InspectionReject::Mode);
     // A status other than "0" is the sensor saying it has no valid record; its fields are not data.
     if (text[h + 8] != '0') return reject(InspectionReject::Status);
@@ -94,7 +97,9 @@ std::optional<InspectionSample> parseInspectionReply(std::string_view text, std:
     return s;
 }
 
-InspectionStats::InspectionStats() { Reset(*this); }
+InspectionStats::InspectionStats() {
+    Reset(*this);
+}
 
 std::int64_t InspectionStats::average(int slot) const {
     if (count == 0 || slot < 0 || slot >= kSlots) return 0;
@@ -124,7 +129,9 @@ void Reset(InspectionStats& stats) {
     stats.count = 0;
 }
 
-std::int64_t round1000(std::int64_t x) { return (x + 500) / 1000 * 1000; }
+std::int64_t round1000(std::int64_t x) {
+    return (x + 500) / 1000 * 1000;
+}
 
 std::string hexText(std::int64_t value) {
     char buf[24];

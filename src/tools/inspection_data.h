@@ -1,5 +1,5 @@
-// Inspection replies of one step: the request's inputs, the reply's fields as a sample, the running statistics
-// over the samples, and the number texts the inspection displays use.
+// Inspection replies of one step: the request's inputs, the reply's fields as a sample, the running
+// statistics over the samples, and the number texts the inspection displays use.
 #pragma once
 
 #include <array>
@@ -14,18 +14,18 @@ namespace avz {
 struct InspectionInputs {
     std::string stepText = "256";  // " Step :" (LabeledEdit1)
     bool oldVersion = false;       // "Old Version" (RadioButton1): 15-field replies
-    bool hoseiData = false;        // "Hosei Data" (RadioButton15) selected, else "Origin Data" (RadioButton14)
-    std::string stdApdText = "140.0";    // "Std. APD" (LabeledEdit10)
-    std::string magRateText = "100.0";   // "M-Rate" (LabeledEdit11)
+    bool hoseiData = false;  // "Hosei Data" (RadioButton15) selected, else "Origin Data" (RadioButton14)
+    std::string stdApdText = "140.0";   // "Std. APD" (LabeledEdit10)
+    std::string magRateText = "100.0";  // "M-Rate" (LabeledEdit11)
 };
 
-// The Step field's leave action: an empty text, or one of more than three digits, becomes the default step; one
-// or two digits get leading zeros to three. Nothing when the text holds a character other than 0-9 (the window
-// says "Invalid Data Step!").
+// The Step field's leave action: an empty text, or one of more than three digits, becomes the default step;
+// one or two digits get leading zeros to three. Nothing when the text holds a character other than 0-9 (the
+// window says "Invalid Data Step!").
 std::optional<std::string> stepFieldText(std::string_view text, int defaultStep);
-// The APD fields' leave actions: "Std. APD" becomes "140" when it is empty, holds more than one ".", a character
-// other than 0-9 and ".", or is no number at all ("."); "M-Rate" becomes "100" the same way and when it holds
-// "0" characters only.
+// The APD fields' leave actions: "Std. APD" becomes "140" when it is empty, holds more than one ".", a
+// character other than 0-9 and ".", or is no number at all ("."); "M-Rate" becomes "100" the same way and
+// when it holds "0" characters only.
 std::string stdApdFieldText(std::string_view text);
 std::string magRateFieldText(std::string_view text);
 
@@ -34,8 +34,8 @@ int waveFormKindOf(const InspectionInputs& inputs);
 // The 4-character kind of the request for that index: "0000", "4000" or "1000".
 const char* waveFormKindText(int kind);
 
-inline constexpr int kInspectionFields = 21;    // the current reply form
-inline constexpr int kOldVersionFields = 15;    // "Old Version"
+inline constexpr int kInspectionFields = 21;      // the current reply form
+inline constexpr int kOldVersionFields = 15;      // "Old Version"
 inline constexpr int kInspectionReplyChars = 81;  // from the "H" to the LF, 21 fields
 inline constexpr int kOldVersionReplyChars = 69;  // 15 fields
 
@@ -48,9 +48,9 @@ struct InspectionSample {
 // Why a reply was not taken as a sample.
 enum class InspectionReject { None, NoStep, WrongLength, Mode, Status, Digit };
 
-// Reads the reply for the step in text (the joined reply with its LF): the first "H" + stepText, its length up
-// to the next LF (81, or 69 with oldVersion), "0" at offset 7 and the status "0" at offset 8, then the fields
-// from offset 9, each digit 0-9 or A-F. Never reads outside text.
+// Reads the reply for the step in text (the joined reply with its LF): the first "H" + stepText, its length
+// up to the next LF (81, or 69 with oldVersion), "0" at offset 7 and the status "0" at offset 8, then the
+// fields from offset 9, each digit 0-9 or A-F. Never reads outside text.
 std::optional<InspectionSample> parseInspectionReply(std::string_view text, std::string_view stepText,
                                                      bool oldVersion, InspectionReject* why = nullptr);
 

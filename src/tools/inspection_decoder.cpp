@@ -18,9 +18,13 @@ constexpr std::int32_t kFoldBelow = 9000;  // ... up to 8999
 constexpr std::int32_t kFoldF0 = 2818;
 constexpr std::int32_t kFoldF1 = 3220;
 
-std::string num(std::int64_t v) { return std::to_string(v); }
+std::string num(std::int64_t v) {
+    return std::to_string(v);
+}
 
-bool inFold(std::int32_t v) { return v > kFoldAbove && v < kFoldBelow; }
+bool inFold(std::int32_t v) {
+    return v > kFoldAbove && v < kFoldBelow;
+}
 
 // The four blocks of rows 7, 12, 17 and 22, with the fields of their columns 1-4.
 struct Block {
@@ -197,8 +201,10 @@ void InspectionDecoder::showSheet() {
 
 void InspectionDecoder::recordRow(const InspectionSample& s) {
     if (!m_record) return;
-    const std::array<std::string, 2> extra{m_state.grid.cell(kValueColumn, 23), m_state.grid.cell(kValueColumn, 25)};
-    m_record->recordHook(std::span<const std::int32_t>(s.fields.data(), static_cast<std::size_t>(s.count)), extra);
+    const std::array<std::string, 2> extra{m_state.grid.cell(kValueColumn, 23),
+                                           m_state.grid.cell(kValueColumn, 25)};
+    m_record->recordHook(std::span<const std::int32_t>(s.fields.data(), static_cast<std::size_t>(s.count)),
+                         extra);
 }
 
 InspectionCellStyle inspectionCellStyle(int column, int row, std::string_view text) {

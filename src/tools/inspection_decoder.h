@@ -1,6 +1,7 @@
-// InspectionDecoder: turns each inspection reply into a sample and everything derived from it: the statistics,
-// the inspection grid, the APD and temperature figures, the B-MAX/F-MAX verdict, the reflector sheet's cells,
-// "Result" and "Setting Parameter", and the record window's rows. Also the grid's static texts and cell styles.
+// InspectionDecoder: turns each inspection reply into a sample and everything derived from it: the
+// statistics, the inspection grid, the APD and temperature figures, the B-MAX/F-MAX verdict, the reflector
+// sheet's cells, "Result" and "Setting Parameter", and the record window's rows. Also the grid's static texts
+// and cell styles.
 #pragma once
 
 #include <optional>
@@ -28,8 +29,8 @@ void showInspectionStep(TextGrid& grid, std::string_view stepText);
 // Columns 1-5 of rows 2-32 emptied ("Set").
 void clearInspectionValues(TextGrid& grid);
 
-// What the waveform inspection keeps for the program's life: the window's inputs, the statistics, the grid, the
-// sheet and the two computed APD fields.
+// What the waveform inspection keeps for the program's life: the window's inputs, the statistics, the grid,
+// the sheet and the two computed APD fields.
 struct InspectionState {
     InspectionInputs inputs;
     InspectionStats stats;

@@ -1,15 +1,17 @@
 // NewFile on POSIX: O_EXCL creation and plain write calls.
-#include "tools/new_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "tools/new_file.h"
+
 namespace avz {
 
-NewFile::~NewFile() { close(); }
+NewFile::~NewFile() {
+    close();
+}
 
 NewFile::Create NewFile::create(const std::string& path, std::string* why) {
     close();

@@ -10,7 +10,8 @@ namespace avz {
 
 class PumpTimer {
 public:
-    PumpTimer(const Pump& pump, int intervalMs) : m_pump(&pump), m_intervalMs(intervalMs > 0 ? intervalMs : 1) {}
+    PumpTimer(const Pump& pump, int intervalMs)
+        : m_pump(&pump), m_intervalMs(intervalMs > 0 ? intervalMs : 1) {}
 
     int intervalMs() const { return m_intervalMs; }
     // A new interval applies from now on: a running timer starts a fresh period.

@@ -25,22 +25,32 @@ constexpr ReflectorGroup kGroups[] = {
 
 const char* captionOf(Reflector reflector) {
     switch (reflector) {
-        case Reflector::Retro: return "RETRO";
-        case Reflector::Oht: return "OHT";
-        case Reflector::WhiteSheet: return "White Sheet";
+        case Reflector::Retro:
+            return "RETRO";
+        case Reflector::Oht:
+            return "OHT";
+        case Reflector::WhiteSheet:
+            return "White Sheet";
     }
     return "";
 }
 
 const char* captionOf(Distance distance) {
     switch (distance) {
-        case Distance::M1_4: return "1.4m";
-        case Distance::M3_2: return "3.2m";
-        case Distance::M6_0: return "6.0m";
-        case Distance::M5_0: return "5.0m";
-        case Distance::M3_4: return "3.4m";
-        case Distance::M6_2: return "6.2m";
-        case Distance::M8_0: return "8.0m";
+        case Distance::M1_4:
+            return "1.4m";
+        case Distance::M3_2:
+            return "3.2m";
+        case Distance::M6_0:
+            return "6.0m";
+        case Distance::M5_0:
+            return "5.0m";
+        case Distance::M3_4:
+            return "3.4m";
+        case Distance::M6_2:
+            return "6.2m";
+        case Distance::M8_0:
+            return "8.0m";
     }
     return "";
 }

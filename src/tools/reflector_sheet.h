@@ -8,7 +8,7 @@
 
 namespace avz {
 
-enum class Reflector { Retro, Oht, WhiteSheet };               // RadioButton4, RadioButton5, RadioButton13
+enum class Reflector { Retro, Oht, WhiteSheet };  // RadioButton4, RadioButton5, RadioButton13
 enum class Distance { M1_4, M3_2, M6_0, M5_0, M3_4, M6_2, M8_0 };  // RadioButton6 .. RadioButton12
 
 const char* captionOf(Reflector reflector);  // "RETRO", "OHT", "White Sheet"

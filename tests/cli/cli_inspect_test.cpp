@@ -1,5 +1,8 @@
-// avuzevi-cli "inspect" and "inspect-record" on the in-process simulated sensor and virtual time: the request,
-// the samples and statistics printed, faulty replies left out, a silent sensor, and the record saved.
+// avuzevi-cli "inspect" and "inspect-record" on the in-process simulated sensor and virtual time: the
+// request, the samples and statistics printed, faulty replies left out, a silent sensor, and the record
+// saved.
+#include "cli/cli_inspect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +11,6 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "cli/cli_inspect.h"
 #include "cli/cli_session.h"
 #include "sim/simulated_port.h"
 #include "sim/simulated_sensor.h"
@@ -89,11 +91,13 @@ TEST(CliInspect, HundredSamplesOfTheFrontStepAndTheirStatistics) {
     const auto samples = rig.sampleLines();
     ASSERT_EQ(samples.size(), 100u);
     for (int k = 0; k < 100; ++k)
-        EXPECT_EQ(samples[static_cast<std::size_t>(k)], sampleLine(k + 1, sim::SimInspect::defaultSample(k), 21));
+        EXPECT_EQ(samples[static_cast<std::size_t>(k)],
+                  sampleLine(k + 1, sim::SimInspect::defaultSample(k), 21));
     const std::string text = readAll(rig.out);
-    for (const char* line : {"grid\t0\tSTEP:\t     256\t\t ORIGIN\t\t\n", "grid\t31\tTEMP\t30\t30\t30\t30\tOK o\n",
-                             "grid\t32\tAD\t200\t200\t200\t200\t5/12\n", "grid\t2\tFINAL DST.\t3002\t\t\t\t100\n",
-                             "result\t1.4\n", "setting-parameter\t1.433336875\n"})
+    for (const char* line :
+         {"grid\t0\tSTEP:\t     256\t\t ORIGIN\t\t\n", "grid\t31\tTEMP\t30\t30\t30\t30\tOK o\n",
+          "grid\t32\tAD\t200\t200\t200\t200\t5/12\n", "grid\t2\tFINAL DST.\t3002\t\t\t\t100\n",
+          "result\t1.4\n", "setting-parameter\t1.433336875\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(readAll(rig.err), "");
 }
@@ -107,7 +111,10 @@ TEST(CliInspect, StepAndKindChooseTheRequestAndTheReplyForm) {
     } cases[] = {
         {{"--samples", "2", "--step", "7", "--kind", "hosei"}, "H0071000\n", 21, "1.4"},
         {{"--samples", "2", "--step", "42", "--kind", "old"}, "H0420000\n", 15, ""},
-        {{"--samples", "2", "--kind", "origin", "--std-apd", "70", "--m-rate", "0.5"}, "H2564000\n", 21, "70"},
+        {{"--samples", "2", "--kind", "origin", "--std-apd", "70", "--m-rate", "0.5"},
+         "H2564000\n",
+         21,
+         "70"},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -116,7 +123,8 @@ TEST(CliInspect, StepAndKindChooseTheRequestAndTheReplyForm) {
         const auto samples = rig.sampleLines();
         ASSERT_EQ(samples.size(), 2u);
         EXPECT_EQ(split(samples[0], '\t').size(), 2u + c.fields) << c.request;
-        EXPECT_NE(readAll(rig.out).find(std::string("result\t") + c.result + "\n"), std::string::npos) << c.request;
+        EXPECT_NE(readAll(rig.out).find(std::string("result\t") + c.result + "\n"), std::string::npos)
+            << c.request;
     }
 }
 
@@ -130,7 +138,8 @@ TEST(CliInspect, FaultyRepliesAreNotCounted) {
         const auto samples = rig.sampleLines();
         ASSERT_EQ(samples.size(), 10u);
         for (int k = 0; k < 10; ++k)
-            EXPECT_EQ(samples[static_cast<std::size_t>(k)], sampleLine(k + 1, sim::SimInspect::defaultSample(k), 21));
+            EXPECT_EQ(samples[static_cast<std::size_t>(k)],
+                      sampleLine(k + 1, sim::SimInspect::defaultSample(k), 21));
         // Twenty answers were sent for ten samples.
         std::size_t requests = 0;
         for (std::size_t p = rig.port.written().find("H2564000"); p != std::string::npos;
@@ -159,10 +168,11 @@ TEST(CliInspect, RecordSavesTheRowsAsTheWindowWould) {
     const std::string path = (dir / "rows.xls").string();
     InspectArgs a;
     std::string why;
-    ASSERT_TRUE(parseInspectArgs({"--rows", "3", "--real-time", "--kind", "hosei", path}, true, a, why)) << why;
+    ASSERT_TRUE(parseInspectArgs({"--rows", "3", "--real-time", "--kind", "hosei", path}, true, a, why))
+        << why;
     FixedClock clock;
-    ASSERT_EQ(inspectRecord(rig.port, rig.pump, rig.session.flags(), rig.model, a, 1000, clock, rig.dialogs, rig.out,
-                            rig.err),
+    ASSERT_EQ(inspectRecord(rig.port, rig.pump, rig.session.flags(), rig.model, a, 1000, clock, rig.dialogs,
+                            rig.out, rig.err),
               0)
         << readAll(rig.err);
     std::ifstream in(path, std::ios::binary);
@@ -184,8 +194,8 @@ TEST(CliInspect, RecordSavesTheRowsAsTheWindowWould) {
     EXPECT_FALSE(rig.sampleLines().empty());
     // The name is taken now: refused before anything is asked of the sensor.
     const std::size_t sent = rig.port.written().size();
-    EXPECT_EQ(inspectRecord(rig.port, rig.pump, rig.session.flags(), rig.model, a, 1000, clock, rig.dialogs, rig.out,
-                            rig.err),
+    EXPECT_EQ(inspectRecord(rig.port, rig.pump, rig.session.flags(), rig.model, a, 1000, clock, rig.dialogs,
+                            rig.out, rig.err),
               1);
     EXPECT_EQ(rig.port.written().size(), sent);
     ASSERT_FALSE(rig.dialogs.shown.empty());

@@ -23,9 +23,27 @@ std::vector<std::string> lines(const std::string& s) {
 // The built-in sequence's sample k as avuzevi-sim documents it.
 std::string expectedSample(int count, int k) {
     const int w = k % 5 - 2;
-    const int f[21] = {3000 + w, 3010 + w,     2990 - w,     7000 + 10 * w, 6900 + 10 * w, 430 + w, 428 + w,
-                       190,      3012 + w,     2992 - w,     7100 + 10 * w, 7000 + 10 * w, 440 + w, 436 + w,
-                       43500 + 10 * w, 100,    k % 20 == 0 ? 95 : 112,      128,           64,      30,      200};
+    const int f[21] = {3000 + w,
+                       3010 + w,
+                       2990 - w,
+                       7000 + 10 * w,
+                       6900 + 10 * w,
+                       430 + w,
+                       428 + w,
+                       190,
+                       3012 + w,
+                       2992 - w,
+                       7100 + 10 * w,
+                       7000 + 10 * w,
+                       440 + w,
+                       436 + w,
+                       43500 + 10 * w,
+                       100,
+                       k % 20 == 0 ? 95 : 112,
+                       128,
+                       64,
+                       30,
+                       200};
     std::string line = "sample\t" + std::to_string(count);
     for (int v : f) {
         line += '\t';
@@ -36,18 +54,20 @@ std::string expectedSample(int count, int k) {
 
 TEST(InspectE2E, HundredSamplesGiveTheirStatisticsAndOk) {
     for (const std::vector<std::string>& faults :
-         {std::vector<std::string>{}, {"--inspect-fault", "hex", "--inspect-fault-every", "3"},
+         {std::vector<std::string>{},
+          {"--inspect-fault", "hex", "--inspect-fault-every", "3"},
           {"--inspect-fault", "short", "--inspect-fault-every", "4"}}) {
         std::vector<std::string> args{"--baud", "115200"};
         args.insert(args.end(), faults.begin(), faults.end());
         test::SimProcess sim(args);
         ASSERT_TRUE(sim.ok());
-        const auto r = test::runProgram({kCli, "--port", sim.path(), "--baud", "115200", "inspect", "--samples", "100"},
-                                        60000);
+        const auto r = test::runProgram(
+            {kCli, "--port", sim.path(), "--baud", "115200", "inspect", "--samples", "100"}, 60000);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto out = lines(r.out);
         ASSERT_EQ(out.size(), 100u + 33u + 2u) << r.out;
-        for (int k = 0; k < 100; ++k) EXPECT_EQ(out[static_cast<std::size_t>(k)], expectedSample(k + 1, k)) << k;
+        for (int k = 0; k < 100; ++k)
+            EXPECT_EQ(out[static_cast<std::size_t>(k)], expectedSample(k + 1, k)) << k;
         EXPECT_EQ(out[100], "grid\t0\tSTEP:\t     256\t\t ORIGIN\t\t");
         EXPECT_EQ(out[102], "grid\t2\tFINAL DST.\t3002\t\t\t\t100");
         EXPECT_EQ(out[100 + 29], "grid\t29\tPWM\t128\t128\t128\t128\t5");
@@ -73,8 +93,8 @@ TEST(InspectE2E, RecordSavesTheRequestedRows) {
     const auto dir = std::filesystem::temp_directory_path() / ("inspect_e2e_" + std::to_string(sim.pid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "record.xls").string();
-    const auto r = test::runProgram({kCli, "--port", sim.path(), "--baud", "115200", "inspect-record", "--rows", "4",
-                                     "--real-time", "--kind", "old", "--step", "100", path},
+    const auto r = test::runProgram({kCli, "--port", sim.path(), "--baud", "115200", "inspect-record",
+                                     "--rows", "4", "--real-time", "--kind", "old", "--step", "100", path},
                                     60000);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(r.out.empty());
@@ -90,9 +110,8 @@ TEST(InspectE2E, RecordSavesTheRequestedRows) {
         EXPECT_EQ(row.substr(row.size() - 8), std::string(7, '\t') + "\r") << row;
     }
     EXPECT_EQ(rows[5], std::string(25, '\t') + "\r");
-    const auto again = test::runProgram({kCli, "--port", sim.path(), "--baud", "115200", "inspect-record", "--rows",
-                                         "1", path},
-                                        60000);
+    const auto again = test::runProgram(
+        {kCli, "--port", sim.path(), "--baud", "115200", "inspect-record", "--rows", "1", path}, 60000);
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.err, "File Name Already Exist \n\n Could not save Area file\n");
     std::filesystem::remove_all(dir);

@@ -31,7 +31,8 @@ TEST(SimInspect, HundredSamplesFromTheStartGiveOkAndFiveOfTwelve) {
         const auto sample = decoder.decode(handed(s, "H2564000\n"));
         ASSERT_TRUE(sample) << k;
         const InspectRecord expected = SimInspect::defaultSample(k);
-        for (int i = 0; i < 21; ++i) EXPECT_EQ(sample->fields[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 21; ++i)
+            EXPECT_EQ(sample->fields[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)]);
     }
     EXPECT_EQ(state.grid.cell(5, 31), "OK o");
     EXPECT_EQ(state.grid.cell(5, 32), "5/12");
@@ -91,9 +92,10 @@ TEST(SimInspect, FaultyAnswersAreRefusedAndTakeNoSampleOfTheSequence) {
 TEST(SimInspect, SampleFilesAreCheckedLineByLine) {
     std::vector<InspectRecord> samples;
     std::string why;
-    ASSERT_TRUE(parseInspectSamples("# comment\n1 -2 3 4 5 6 7 8 9 10 11 12 13 14 15\r\n\n"
-                                    "0\t-32768 32767 65535 0 0 0 0 0 0 0 0 0 0 0 255 255 0 0 0 1\n",
-                                    samples, why))
+    ASSERT_TRUE(
+        parseInspectSamples("# comment\n1 -2 3 4 5 6 7 8 9 10 11 12 13 14 15\r\n\n"
+                            "0\t-32768 32767 65535 0 0 0 0 0 0 0 0 0 0 0 255 255 0 0 0 1\n",
+                            samples, why))
         << why;
     ASSERT_EQ(samples.size(), 2u);
     EXPECT_EQ(samples[0][1], -2);
@@ -103,8 +105,10 @@ TEST(SimInspect, SampleFilesAreCheckedLineByLine) {
     EXPECT_EQ(samples[1][20], 1);
     const std::pair<const char*, const char*> bad[] = {
         {"1 2 3\n", "line 1: 15 or 21 integers expected, found 3"},
-        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 65536\n", "line 1: field 14 \"65536\" is no integer from 0 to 65535"},
-        {"\n1 32768 3 4 5 6 7 8 9 10 11 12 13 14 15\n", "line 2: field 1 \"32768\" is no integer from -32768 to 32767"},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 65536\n",
+         "line 1: field 14 \"65536\" is no integer from 0 to 65535"},
+        {"\n1 32768 3 4 5 6 7 8 9 10 11 12 13 14 15\n",
+         "line 2: field 1 \"32768\" is no integer from -32768 to 32767"},
         {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 256 0 0 0 0 0\n",
          "line 1: field 15 \"256\" is no integer from 0 to 255"},
         {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 x\n", "line 1: field 14 \"x\" is no integer from 0 to 65535"},
@@ -142,8 +146,8 @@ TEST(SimInspect, ControlLinesSetSamplesAndFaults) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->count, 15);
     EXPECT_EQ(s->fields[7], 190);
-    for (const char* bad : {"inspect-fault loud 2", "inspect-fault hex 0", "inspect-fault hex", "inspect-samples",
-                            "inspect-samples /no/such/file"})
+    for (const char* bad : {"inspect-fault loud 2", "inspect-fault hex 0", "inspect-fault hex",
+                            "inspect-samples", "inspect-samples /no/such/file"})
         EXPECT_NE(applyControlLine(bad, server), "") << bad;
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,7 @@
 // The correction data record window's rules on virtual time: timers, headings, progress, the start/stop
 // toggle, the arming and "Save as..".
+#include "tools/correction_record.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/virtual_pump.h"
-#include "tools/correction_record.h"
 
 namespace avz {
 namespace {
@@ -106,9 +107,10 @@ TEST(CorrectionRecord, HeadingsFollowTheHoseiItemAndTheShortSetRewritesSixteenCo
     EXPECT_EQ(g.cell(16, 0), "Time");
     EXPECT_EQ(g.cell(17, 0), "");
     rig.record.formShow(false);
-    const char* longSet[] = {"Final",   "Dist0",   "Dist1",  "Lvl0", "Lvl1", "Agc0", "Agc1", "Apd",
-                             "OR_Dist0", "OR_Dist1", "OR_Lvl0", "OR_Lvl1", "OR_Agc0", "OR_Agc1", "OR_Apd", "FMax",
-                             "BMax",    "PWM",     "DA",     "Temp", "AD",   "Apd-mV", "TempC", "Time"};
+    const char* longSet[] = {"Final",   "Dist0",   "Dist1",    "Lvl0",     "Lvl1",    "Agc0",
+                             "Agc1",    "Apd",     "OR_Dist0", "OR_Dist1", "OR_Lvl0", "OR_Lvl1",
+                             "OR_Agc0", "OR_Agc1", "OR_Apd",   "FMax",     "BMax",    "PWM",
+                             "DA",      "Temp",    "AD",       "Apd-mV",   "TempC",   "Time"};
     for (int c = 1; c <= 24; ++c) EXPECT_EQ(g.cell(c, 0), longSet[c - 1]) << c;
     rig.record.formShow(true);
     EXPECT_EQ(g.cell(16, 0), "Time");
@@ -282,7 +284,8 @@ TEST(CorrectionRecord, ResetAndCloseReturnTheCounter) {
 }
 
 const std::string kShortHeadingLine =
-    "\tFinal\tDist0\tDist1\tLvl0\tLvl1\tAgc0\tAgc1\tApd\tOR_Dist0\tOR_Dist1\tOR_Lvl0\tOR_Lvl1\tOR_Agc0\tOR_Agc1\tOR_Apd"
+    "\tFinal\tDist0\tDist1\tLvl0\tLvl1\tAgc0\tAgc1\tApd\tOR_Dist0\tOR_Dist1\tOR_Lvl0\tOR_Lvl1\tOR_Agc0\tOR_"
+    "Agc1\tOR_Apd"
     "\tTime\t\t\t\t\t\t\t\t\t\r\n";
 
 TEST(CorrectionRecordSave, AnEmptyRecordIsItsHeadingAndOneEmptyLine) {
@@ -325,10 +328,10 @@ TEST(CorrectionRecordSave, FailuresSayWhatHappenedAndLeaveNoPartialFile) {
     EXPECT_EQ(readFile(existing), "keep");
     rig.dialogs.nextSave(rig.dir.file("no/such/folder.xls"));
     EXPECT_EQ(rig.record.save(), RecordSaveResult::CreateFailed);
-    EXPECT_EQ(rig.dialogs.shown,
-              (std::vector<Shown>{
-                  {"File Name Already Exist \n\n Could not save Area file", kPlainCaption, Buttons::Ok, Icon::None},
-                  {"Could not save Area file\n\nNo such file or directory", kPlainCaption, Buttons::Ok, Icon::None}}));
+    EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{{"File Name Already Exist \n\n Could not save Area file",
+                                                      kPlainCaption, Buttons::Ok, Icon::None},
+                                                     {"Could not save Area file\n\nNo such file or directory",
+                                                      kPlainCaption, Buttons::Ok, Icon::None}}));
 }
 
 TEST(CorrectionRecordSave, AShortWriteRemovesThePartialFile) {

@@ -1,6 +1,9 @@
 // The correction data record window offscreen, and the main window's inspection glue: the reader's request
 // follows the "WaveForm" item and the waveform inputs, replies from the simulated sensor are decoded through
-// the reader loop and the dispatcher, and the armed record window fills its grid, toggles, completes and saves.
+// the reader loop and the dispatcher, and the armed record window fills its grid, toggles, completes and
+// saves.
+#include "tools/correction_record_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,7 +18,6 @@
 #include "app/app_windows.h"
 #include "app/sim_bench.h"
 #include "record/record_fakes.h"
-#include "tools/correction_record_window.h"
 
 namespace avz {
 namespace {
@@ -58,7 +60,9 @@ struct Rig : test::SimBench {
         o.baud = 115200;
         return o;
     }
-    Rig() : SimBench(fastSensor()), services{port, pump, dialogs, clock, settings, StartOptions{}, {"/dev/sim0"}} {
+    Rig()
+        : SimBench(fastSensor()), services{port,     pump,           dialogs,      clock,
+                                           settings, StartOptions{}, {"/dev/sim0"}} {
         services.readerThread = false;
         port.attach("/dev/sim0", &sensor);
         windows = createAppWindows(services);
@@ -86,7 +90,9 @@ struct Rig : test::SimBench {
     }
 };
 
-QRgb centre(const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixel(8, 8); }
+QRgb centre(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage().pixel(8, 8);
+}
 
 TEST(CorrectionRecordWindow, ControlsAsCreated) {
     Rig rig;
@@ -97,12 +103,18 @@ TEST(CorrectionRecordWindow, ControlsAsCreated) {
         const char* name;
         const char* caption;
         bool checked;
-    } items[] = {{"SaveAs1", "Save as..", false},       {"RealTime1", "Real Time", false},
-                 {"N1sec1", "1 sec", true},             {"N5sec1", "5 sec", false},
-                 {"N10sec1", "10 sec", false},          {"N60sec1", "60 sec", false},
-                 {"N10min1", "10min", false},           {"N30min1", "30min", true},
-                 {"N60min1", "60min", false},           {"N120min1", "120min", false},
-                 {"N180min1", "180min", false},         {"Reset1", "Reset", false},
+    } items[] = {{"SaveAs1", "Save as..", false},
+                 {"RealTime1", "Real Time", false},
+                 {"N1sec1", "1 sec", true},
+                 {"N5sec1", "5 sec", false},
+                 {"N10sec1", "10 sec", false},
+                 {"N60sec1", "60 sec", false},
+                 {"N10min1", "10min", false},
+                 {"N30min1", "30min", true},
+                 {"N60min1", "60min", false},
+                 {"N120min1", "120min", false},
+                 {"N180min1", "180min", false},
+                 {"Reset1", "Reset", false},
                  {"StopDataRecord1", "Stop Data Record", false}};
     for (const auto& i : items) {
         QAction* a = w.item(i.name);
@@ -144,7 +156,8 @@ TEST(CorrectionRecordWindow, TheReaderRequestFollowsWaveFormAndTheWaveformInputs
     inputs.oldVersion = true;
     f.setInspectionInputs(inputs);
     EXPECT_EQ(f.readerInputs().get().waveFormKind, 0);
-    for (int i = 0; i < 20000 && rig.port.written().find("H0070000\n") == std::string::npos; ++i) rig.loop->step();
+    for (int i = 0; i < 20000 && rig.port.written().find("H0070000\n") == std::string::npos; ++i)
+        rig.loop->step();
     EXPECT_NE(rig.port.written().find("H0070000\n"), std::string::npos);
 }
 
@@ -160,7 +173,8 @@ TEST(CorrectionRecordWindow, RepliesAreDecodedAndTheArmedWindowRecordsThem) {
     EXPECT_EQ(f.inspection().grid.cell(5, 2), "3");
     EXPECT_EQ(f.inspection().result, "1.4");
 
-    // The waveform window's "Record": shown with the long headings ("Hosei" unchecked), armed, "Record" checked.
+    // The waveform window's "Record": shown with the long headings ("Hosei" unchecked), armed, "Record"
+    // checked.
     f.armInspectionRecord();
     TForm11& w = rig.form11();
     EXPECT_TRUE(w.isVisible());
@@ -204,7 +218,8 @@ TEST(CorrectionRecordWindow, RepliesAreDecodedAndTheArmedWindowRecordsThem) {
     const std::string saved = test::readFile(path);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 5);
     EXPECT_EQ(saved.substr(saved.size() - 27), std::string(25, '\t') + "\r\n");
-    if (const char* shots = std::getenv("AVZ_SNAPSHOT_DIR")) w.grab().save(QString(shots) + "/form11_rows.png");
+    if (const char* shots = std::getenv("AVZ_SNAPSHOT_DIR"))
+        w.grab().save(QString(shots) + "/form11_rows.png");
 
     // Closing stops the timers and returns the counter.
     w.close();

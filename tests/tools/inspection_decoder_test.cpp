@@ -1,12 +1,13 @@
-// The inspection decoder: reply form, statistics, grid, verdict, APD figures, the reflector sheet and the rows
-// it hands to the correction data record window.
+// The inspection decoder: reply form, statistics, grid, verdict, APD figures, the reflector sheet and the
+// rows it hands to the correction data record window.
+#include "tools/inspection_decoder.h"
+
 #include <gtest/gtest.h>
 
-#include "tools/correction_record.h"
-#include "tools/inspection_decoder.h"
-#include "tools/inspection_replies.h"
 #include "support/scripted_dialogs.h"
 #include "support/virtual_pump.h"
+#include "tools/correction_record.h"
+#include "tools/inspection_replies.h"
 
 namespace avz {
 namespace {
@@ -66,7 +67,8 @@ TEST(InspectionReply, RepliesThatAreNoSampleAreRefusedWithTheirReason) {
         {"no line feed", good.substr(0, good.size() - 1), "256", false, InspectionReject::WrongLength},
         {"21 fields with Old Version", good, "256", true, InspectionReject::WrongLength},
         {"offset 7", inspectionReply(kFields, "256", "4001"), "256", false, InspectionReject::Mode},
-        {"status 1", inspectionReply(kFields, "256", "4000", 21, '1'), "256", false, InspectionReject::Status},
+        {"status 1", inspectionReply(kFields, "256", "4000", 21, '1'), "256", false,
+         InspectionReject::Status},
         {"G in field 3", hex, "256", false, InspectionReject::Digit},
         {"lower-case digit", lower, "256", false, InspectionReject::Digit},
         {"old form", inspectionReply(kFields, "256", "0000", 15), "256", true, InspectionReject::None},
@@ -106,16 +108,19 @@ TEST(InspectionDecoder, OneSampleFillsTheGrid) {
         int column, row;
         const char* text;
     } expected[] = {
-        {5, 2, "1"},          {1, 2, "3000"},     {1, 3, "3000"},   {1, 4, "3000"},     {1, 5, "3000"},
-        {1, 7, "3010"},       {2, 7, "2990"},     {3, 7, "3012"},   {4, 7, "2992"},     {1, 12, "7000"},
-        {4, 12, "7000"},      {3, 13, "7100"},    {1, 17, "430"},   {4, 20, "436"},     {1, 22, "190"},
-        {2, 22, "190"},       {3, 22, "43500"},   {4, 25, "43500"}, {5, 12, "7000"},    {5, 13, "1B58"},
-        {5, 14, "7000"},      {5, 15, "1B58"},    {5, 17, "438"},   {5, 18, "1B6"},     {5, 19, "438"},
-        {5, 20, "1B6"},       {5, 22, "APD[mV]"}, {5, 23, "140.185546875"},              {5, 24, "Temp"},
-        {5, 25, "30.12875"},  {2, 26, "Avg"},     {5, 26, "Bmx-Fmx"}, {1, 27, "100"},   {2, 28, "112"},
-        {5, 27, "12"},        {5, 29, "0"},       {5, 30, "1"},     {1, 32, "200"},     {5, 31, ""},
-        {0, 0, "STEP:"},      {1, 0, "     256"}, {3, 0, " ORIGIN"}, {4, 1, "WAVE f1"}, {0, 2, "FINAL DST."},
-        {0, 17, "AGC"},       {0, 24, "Max"},     {0, 26, ""},      {0, 27, "F-MAX"},   {0, 32, "AD"},
+        {5, 2, "1"},        {1, 2, "3000"},      {1, 3, "3000"},     {1, 4, "3000"},
+        {1, 5, "3000"},     {1, 7, "3010"},      {2, 7, "2990"},     {3, 7, "3012"},
+        {4, 7, "2992"},     {1, 12, "7000"},     {4, 12, "7000"},    {3, 13, "7100"},
+        {1, 17, "430"},     {4, 20, "436"},      {1, 22, "190"},     {2, 22, "190"},
+        {3, 22, "43500"},   {4, 25, "43500"},    {5, 12, "7000"},    {5, 13, "1B58"},
+        {5, 14, "7000"},    {5, 15, "1B58"},     {5, 17, "438"},     {5, 18, "1B6"},
+        {5, 19, "438"},     {5, 20, "1B6"},      {5, 22, "APD[mV]"}, {5, 23, "140.185546875"},
+        {5, 24, "Temp"},    {5, 25, "30.12875"}, {2, 26, "Avg"},     {5, 26, "Bmx-Fmx"},
+        {1, 27, "100"},     {2, 28, "112"},      {5, 27, "12"},      {5, 29, "0"},
+        {5, 30, "1"},       {1, 32, "200"},      {5, 31, ""},        {0, 0, "STEP:"},
+        {1, 0, "     256"}, {3, 0, " ORIGIN"},   {4, 1, "WAVE f1"},  {0, 2, "FINAL DST."},
+        {0, 17, "AGC"},     {0, 24, "Max"},      {0, 26, ""},        {0, 27, "F-MAX"},
+        {0, 32, "AD"},
     };
     for (const auto& e : expected) EXPECT_EQ(d.cell(e.column, e.row), e.text) << e.column << "," << e.row;
     EXPECT_EQ(d.state.result, "1.4");
@@ -171,8 +176,8 @@ struct VerdictCase {
 
 TEST(InspectionDecoder, TheVerdictIsWrittenAtTheHundredthSampleOnly) {
     const VerdictCase cases[] = {
-        {3, 12, "OK o", "3/12"}, {10, 12, "NG x", "10/12"}, {0, 5, "NG x", "0/5"}, {9, 6, "OK o", "9/6"},
-        {0, -1, "NG x", "1/-1"},
+        {3, 12, "OK o", "3/12"}, {10, 12, "NG x", "10/12"}, {0, 5, "NG x", "0/5"},
+        {9, 6, "OK o", "9/6"},   {0, -1, "NG x", "1/-1"},
     };
     for (const auto& c : cases) {
         Decoder d;
@@ -204,9 +209,16 @@ TEST(InspectionDecoder, ApdFieldsThatAreNoNumberTakeTheirDefaultsAndMRateBelowOn
         const char* mRate;
         const char* result;
     } cases[] = {
-        {"140.0", "100.0", "1.4"}, {"140", "0.5", "140"},   {".", "100", "1.4"},     {"70", ".", "0.7"},
-        {"", "", "1.4"},           {"140", "0", "140"},     {"0.00000014", "100", "1.4E-9"},
-        {"1e3", "100", "1.4"},     {"nan", "100", "1.4"},   {"140", "1.0", "140"},
+        {"140.0", "100.0", "1.4"},
+        {"140", "0.5", "140"},
+        {".", "100", "1.4"},
+        {"70", ".", "0.7"},
+        {"", "", "1.4"},
+        {"140", "0", "140"},
+        {"0.00000014", "100", "1.4E-9"},
+        {"1e3", "100", "1.4"},
+        {"nan", "100", "1.4"},
+        {"140", "1.0", "140"},
     };
     for (const auto& c : cases) {
         Decoder d;
@@ -273,8 +285,9 @@ TEST(InspectionDecoder, TheSelectedGroupOfTheSheetIsWritten) {
     d.feed(inspectionReply(a));
     d.feed(inspectionReply(b));
     // AGC f0 (430+433)/2, AGC f1 428, mean (431+428)/2, Max f0, Max f1, Min f0, Min f1, D+, D-.
-    const std::pair<int, const char*> expected[] = {{1, "431"},  {2, "428"},  {3, "429"},  {42, "3020"}, {43, "2990"},
-                                                    {45, "3010"}, {44, "2980"}, {4, "40"},   {41, "20"}};
+    const std::pair<int, const char*> expected[] = {{1, "431"},   {2, "428"},   {3, "429"},
+                                                    {42, "3020"}, {43, "2990"}, {45, "3010"},
+                                                    {44, "2980"}, {4, "40"},    {41, "20"}};
     for (const auto& [k, text] : expected) EXPECT_EQ(sheet.text(k), text) << "Edit" << k;
     for (int k : {5, 6, 10, 13, 35, 70}) EXPECT_EQ(sheet.text(k), "0") << "Edit" << k;
 }
@@ -288,7 +301,8 @@ TEST(InspectionDecoder, CombinationsWithoutAGroupWriteNothing) {
         d.state.sheet.reflector = reflector;
         d.state.sheet.distance = distance;
         ASSERT_TRUE(d.feed(inspectionReply(kFields)));
-        for (int k = 1; k <= 72; ++k) EXPECT_EQ(d.state.sheet.text(k), "0") << captionOf(reflector) << " Edit" << k;
+        for (int k = 1; k <= 72; ++k)
+            EXPECT_EQ(d.state.sheet.text(k), "0") << captionOf(reflector) << " Edit" << k;
     }
 }
 
@@ -318,7 +332,8 @@ TEST(InspectionDecoder, RetroAtSixMetresFoldsTheDistances) {
         }
         const int edits[] = {20, 23, 21, 24, 29, 30};
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(d.state.sheet.text(edits[i]), c.cells[static_cast<std::size_t>(i)]) << c.name << " Edit" << edits[i];
+            EXPECT_EQ(d.state.sheet.text(edits[i]), c.cells[static_cast<std::size_t>(i)])
+                << c.name << " Edit" << edits[i];
     }
 }
 
@@ -331,9 +346,14 @@ TEST(InspectionTexts, Round1000HexAndFloats) {
     EXPECT_EQ(hexText(5), "05");
     EXPECT_EQ(hexText(0), "00");
     EXPECT_EQ(hexText(-1), "FFFFFFFF");
-    const std::pair<double, const char*> floats[] = {
-        {1.4e-9, "1.4E-9"}, {1.4, "1.4"}, {1e20, "1E20"}, {-2.5e-12, "-2.5E-12"}, {0.0001, "0.0001"},
-        {123456789012345678.0, "1.23456789012346E17"}, {140.185546875, "140.185546875"}, {0, "0"}};
+    const std::pair<double, const char*> floats[] = {{1.4e-9, "1.4E-9"},
+                                                     {1.4, "1.4"},
+                                                     {1e20, "1E20"},
+                                                     {-2.5e-12, "-2.5E-12"},
+                                                     {0.0001, "0.0001"},
+                                                     {123456789012345678.0, "1.23456789012346E17"},
+                                                     {140.185546875, "140.185546875"},
+                                                     {0, "0"}};
     for (const auto& [v, text] : floats) EXPECT_EQ(floatText(v), text);
 }
 
@@ -351,14 +371,14 @@ TEST(InspectionInputsTest, KindFollowsOldVersionThenTheDataChoice) {
 
 TEST(InspectionInputsTest, StepAndApdFieldsAsTheirLeaveActionsLeaveThem) {
     const std::pair<const char*, std::optional<std::string>> steps[] = {
-        {"7", "007"}, {"42", "042"}, {"384", "384"}, {"1234", "256"}, {"", "256"}, {"12a", std::nullopt},
-        {" 12", std::nullopt}, {"-1", std::nullopt}};
+        {"7", "007"}, {"42", "042"},         {"384", "384"},        {"1234", "256"},
+        {"", "256"},  {"12a", std::nullopt}, {" 12", std::nullopt}, {"-1", std::nullopt}};
     for (const auto& [text, field] : steps) EXPECT_EQ(stepFieldText(text, 256), field) << text;
     EXPECT_EQ(stepFieldText("", 43), "043");
     const std::tuple<const char*, const char*, const char*> apd[] = {
-        {"140.0", "140.0", "140.0"}, {"", "140", "100"},     {"1.2.3", "140", "100"}, {"12a", "140", "100"},
-        {".", "140", "100"},         {"000", "000", "100"},  {"0.0", "0.0", "0.0"},   {"0", "0", "100"},
-        {"-5", "140", "100"},        {".5", ".5", ".5"},     {"1e3", "140", "100"}};
+        {"140.0", "140.0", "140.0"}, {"", "140", "100"},    {"1.2.3", "140", "100"}, {"12a", "140", "100"},
+        {".", "140", "100"},         {"000", "000", "100"}, {"0.0", "0.0", "0.0"},   {"0", "0", "100"},
+        {"-5", "140", "100"},        {".5", ".5", ".5"},    {"1e3", "140", "100"}};
     for (const auto& [text, stdApd, magRate] : apd) {
         EXPECT_EQ(stdApdFieldText(text), stdApd) << text;
         EXPECT_EQ(magRateFieldText(text), magRate) << text;
@@ -372,17 +392,27 @@ TEST(InspectionGrid, CellStylesFollowTheRulesInOrder) {
         const char* text;
         InspectionCellStyle style;
     } cases[] = {
-        {3, 5, "1", {C::Yellow, C::Black, 8}},   {1, 2, "1", {C::Lime, C::Black, 8}},
-        {2, 32, "1", {C::Lime, C::Black, 8}},    {1, 1, "WAVE f0", {C::Yellow, C::Black, 8}},
-        {1, 0, "     256", {C::White, C::Black, 8}}, {0, 0, "STEP:", {C::White, C::Black, 10}},
-        {0, 7, "DIST", {C::Yellow, C::Black, 10}}, {5, 2, "1", {C::Red, C::Black, 8}},
-        {5, 0, "", {C::Red, C::Black, 8}},       {5, 22, "APD[mV]", {C::Yellow, C::Black, 10}},
-        {5, 23, "1.4", {C::Red, C::Black, 8}},   {5, 24, "Temp", {C::Yellow, C::Black, 10}},
-        {5, 26, "Bmx-Fmx", {C::Yellow, C::Black, 10}}, {2, 26, "Avg", {C::Lime, C::Black, 10}},
-        {3, 26, "Max", {C::Yellow, C::Black, 10}}, {5, 31, "OK o", {C::Lime, C::Black, 8}},
-        {5, 31, "NG x", {C::Red, C::Black, 8}},  {5, 31, "", {C::Red, C::Black, 8}},
+        {3, 5, "1", {C::Yellow, C::Black, 8}},
+        {1, 2, "1", {C::Lime, C::Black, 8}},
+        {2, 32, "1", {C::Lime, C::Black, 8}},
+        {1, 1, "WAVE f0", {C::Yellow, C::Black, 8}},
+        {1, 0, "     256", {C::White, C::Black, 8}},
+        {0, 0, "STEP:", {C::White, C::Black, 10}},
+        {0, 7, "DIST", {C::Yellow, C::Black, 10}},
+        {5, 2, "1", {C::Red, C::Black, 8}},
+        {5, 0, "", {C::Red, C::Black, 8}},
+        {5, 22, "APD[mV]", {C::Yellow, C::Black, 10}},
+        {5, 23, "1.4", {C::Red, C::Black, 8}},
+        {5, 24, "Temp", {C::Yellow, C::Black, 10}},
+        {5, 26, "Bmx-Fmx", {C::Yellow, C::Black, 10}},
+        {2, 26, "Avg", {C::Lime, C::Black, 10}},
+        {3, 26, "Max", {C::Yellow, C::Black, 10}},
+        {5, 31, "OK o", {C::Lime, C::Black, 8}},
+        {5, 31, "NG x", {C::Red, C::Black, 8}},
+        {5, 31, "", {C::Red, C::Black, 8}},
     };
-    for (const auto& c : cases) EXPECT_EQ(inspectionCellStyle(c.column, c.row, c.text), c.style) << c.column << "," << c.row;
+    for (const auto& c : cases)
+        EXPECT_EQ(inspectionCellStyle(c.column, c.row, c.text), c.style) << c.column << "," << c.row;
 }
 
 // A clock at 13:45:07 plus the pump's seconds.
@@ -391,7 +421,11 @@ public:
     explicit PumpClock(const Pump& pump) : m_pump(pump) {}
     LocalTime now() const override {
         const long s = 13 * 3600 + 45 * 60 + 7 + static_cast<long>(m_pump.nowMs() / 1000);
-        return LocalTime{2026, 12, 11, static_cast<int>(s / 3600 % 24), static_cast<int>(s / 60 % 60),
+        return LocalTime{2026,
+                         12,
+                         11,
+                         static_cast<int>(s / 3600 % 24),
+                         static_cast<int>(s / 60 % 60),
                          static_cast<int>(s % 60)};
     }
     std::optional<std::uint64_t> freeBytes(const std::string&) const override { return std::nullopt; }
