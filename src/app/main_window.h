@@ -652,6 +652,15 @@ private:
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
     // ---- end view
+    // ---- iocheck: the I/O check window, its "$IR" reports and its exchanges
+public slots:
+    void IOCheck1Click();
+
+private:
+    class IoHost;
+    void wireIoCheck();
+    std::shared_ptr<IoHost> m_ioHost;
+    // ---- end iocheck
     // ---- inspect: inspection decoding, the waveform request's inputs and the correction data record window
 public:
     // The waveform inspection's statistics, grid, sheet and figures, with the inputs they come from.
