@@ -66,6 +66,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
     }
+    if (verb == "inspect-samples" || verb == "inspect-fault") {
+        std::string why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyInspectControl(words, s.inspectOptions()); });
+        return why;
+    }
     std::optional<std::string> fram;
     server.withSensor([&](SimulatedSensor& s) { fram = applyFramControl(words, s); });
     if (fram) return *fram;
