@@ -12,6 +12,7 @@
 #include "areas/numeric_input.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
+#include "cli/cli_sheet.h"
 #include "sensor/detection.h"
 #include "sensor/sensor_catalogue.h"
 #include "sensor/version_record.h"
@@ -62,6 +63,12 @@ const char* kHelp =
     "                       detect, record N scans (1..250) at the interval (default 10) and save them\n"
     "                       to the new file OUT.xls with the header lines\n"
     "  play-info FILE       read a recorded-data file and print its model and frame count\n"
+    "  sheet cell FILE ROW COLUMN\n"
+    "                       print a cell of the workbook's active sheet as an integer (a formula's computed\n"
+    "                       value); COLUMN as a number or letters\n"
+    "  sheet paste TEXTFILE [--template FILE] OUT\n"
+    "                       paste the TAB/LF table of TEXTFILE into a new workbook (or the template, at its\n"
+    "                       current cell) and save it as the new file OUT (.xls: TAB text, else .xlsx)\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -270,6 +277,11 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
             return 0;
         }
         return printScans(link, pump, session.flags(), model, scans, g.timeoutMs, io.out, io.err);
+    }
+    if (command == "sheet") {
+        std::string why;
+        const int rc = sheetCommand(rest, dialogs, io.out, why);
+        return rc == 2 ? usage(io, why) : rc;
     }
     if (command == "play-info") {
         if (rest.size() != 1) return usage(io, "play-info takes FILE");
