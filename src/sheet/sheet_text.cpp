@@ -19,9 +19,9 @@ int hexValue(char c) {
     return -1;
 }
 
-// "_xHHHH_" at text[i]: the code unit, or -1.
-int escapeAt(std::string_view text, std::size_t i) {
-    if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return -1;
+// "_xHHHH" at text[i]: the code unit, or -1.
+int escapeStartAt(std::string_view text, std::size_t i) {
+    if (i + 6 > text.size() || text[i] != '_' || text[i + 1] != 'x') return -1;
     int v = 0;
     for (std::size_t k = i + 2; k < i + 6; ++k) {
         const int h = hexValue(text[k]);
@@ -29,6 +29,12 @@ int escapeAt(std::string_view text, std::size_t i) {
         v = v * 16 + h;
     }
     return v;
+}
+
+// "_xHHHH_" at text[i]: the code unit, or -1.
+int escapeAt(std::string_view text, std::size_t i) {
+    if (i + 7 > text.size() || text[i + 6] != '_') return -1;
+    return escapeStartAt(text, i);
 }
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
@@ -189,7 +195,8 @@ std::string escapeCellText(std::string_view text) {
             // U+FFFE and U+FFFF are no XML characters either.
             appendEscape(out, static_cast<unsigned char>(text[i + 2]) == 0xBE ? 0xFFFEu : 0xFFFFu);
             i += 2;
-        } else if (c == '_' && escapeAt(text, i) >= 0) {
+        } else if (c == '_' && escapeStartAt(text, i) >= 0) {
+            // Also without its closing "_": the escape of the character after it could supply one.
             out += "_x005F_";
         } else {
             out += static_cast<char>(c);

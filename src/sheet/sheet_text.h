@@ -76,7 +76,7 @@ bool forEachPastedPiece(std::string_view text, Visit&& visit) {
 // Where text is not valid UTF-8 (or holds a NUL): the byte offset of the first bad byte.
 std::optional<std::size_t> invalidUtf8At(std::string_view text);
 
-// Cell texts in a workbook escape what XML cannot carry as _xHHHH_ (and a literal "_xHHHH_" as "_x005F_xHHHH_").
+// Cell texts in a workbook escape what XML cannot carry as _xHHHH_ (and a literal "_xHHHH" as "_x005F_xHHHH").
 std::string escapeCellText(std::string_view text);
 std::string unescapeCellText(std::string_view text);
 

@@ -165,7 +165,8 @@ bool XlsxPackage::copy(const std::map<std::string, std::string>& replaced, const
         if (r != replaced.end())
             source = zip_source_buffer(target, r->second.data(), r->second.size(), 0);
         else
-            source = zip_source_zip(target, m_zip, static_cast<zip_uint64_t>(i), 0, 0, -1);
+            // Untouched parts travel as stored, without inflating and deflating them again.
+            source = zip_source_zip(target, m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
         if (source == nullptr) return fail("The workbook's part " + name + " cannot be copied: " + zip_strerror(target));
         if (zip_file_add(target, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);

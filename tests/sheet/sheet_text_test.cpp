@@ -85,7 +85,7 @@ TEST(SheetText, TableSplitsAtLfAndTabWithTheTrailingTabPieceNoCell) {
 }
 
 TEST(SheetText, CellTextEscapesRoundTripAndLeaveNoXmlForbiddenCharacter) {
-    const std::string texts[] = {"plain", "a\rb", std::string("nul\x01\x1f", 5), "_x0041_ literal", "_x00",
+    const std::string texts[] = {"plain", "a\rb", std::string("nul\x01\x1f", 5), "_x0041_ literal", "_x00", "1_x0016\x04",
                                  "\xEF\xBF\xBE", "日本語 テキスト", "tab\tand\nlf"};
     for (const std::string& t : texts) {
         const std::string escaped = escapeCellText(t);
