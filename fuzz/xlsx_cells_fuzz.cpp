@@ -1,7 +1,7 @@
-// Fuzz target: bytes opened as a workbook (an .xlsx package or a TAB text), its cells read, a table pasted and the
-// workbook written again; what the spreadsheet writes must open again with the same values. The first byte picks
-// the steps (bit 0 paste, bit 1 the .xls text, bits 2 and 3 together the .xlsx and its reopening), the rest is the
-// file.
+// Fuzz target: bytes opened as a workbook (an .xlsx package or a TAB text), its cells read, a table pasted
+// and the workbook written again; what the spreadsheet writes must open again with the same values. The first
+// byte picks the steps (bit 0 paste, bit 1 the .xls text, bits 2 and 3 together the .xlsx and its reopening),
+// the rest is the file.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +14,8 @@ namespace {
 bool sameValue(const avz::SheetValue& a, const avz::SheetValue& b) {
     if (a.kind != b.kind || a.text != b.text) return false;
     // libxlsxwriter keeps 16 significant digits of a number.
-    return a.number == b.number || std::fabs(a.number - b.number) <= 1e-15 * std::fmax(std::fabs(a.number), std::fabs(b.number));
+    return a.number == b.number ||
+           std::fabs(a.number - b.number) <= 1e-15 * std::fmax(std::fabs(a.number), std::fabs(b.number));
 }
 
 }  // namespace
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.engineSetting = "none";  // no engine run from a fuzzer
     avz::XlsxSpreadsheet sheet(options);
     sheet.create();
-    if (!sheet.openBytes(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz.xlsx")) return 0;
+    if (!sheet.openBytes(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz.xlsx"))
+        return 0;
     const avz::CellRef at = sheet.currentCell();
     auto readAll = [&](avz::XlsxSpreadsheet& s) {
         for (int r = 1; r <= 6; ++r)

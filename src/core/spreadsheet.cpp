@@ -8,8 +8,8 @@
 
 namespace avz {
 
-bool runSpreadsheet(Spreadsheet& sheet, Dialogs& dialogs, const std::function<SheetStatus(Spreadsheet&)>& steps,
-                    const Pump* pump) {
+bool runSpreadsheet(Spreadsheet& sheet, Dialogs& dialogs,
+                    const std::function<SheetStatus(Spreadsheet&)>& steps, const Pump* pump) {
     SheetStatus status;
     try {
         status = steps(sheet);
@@ -20,8 +20,8 @@ bool runSpreadsheet(Spreadsheet& sheet, Dialogs& dialogs, const std::function<Sh
     sheet.quit();
     if (status.ok()) return true;
     if (pump == nullptr || !pump->shuttingDown())
-        dialogs.message(std::string(kSpreadsheetErrorText) + "\n\n" + status.reason(), kSpreadsheetErrorCaption,
-                        Buttons::Ok, Icon::Error);
+        dialogs.message(std::string(kSpreadsheetErrorText) + "\n\n" + status.reason(),
+                        kSpreadsheetErrorCaption, Buttons::Ok, Icon::Error);
     return false;
 }
 

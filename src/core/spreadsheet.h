@@ -1,4 +1,5 @@
-// The spreadsheet the maintenance tools hand tables to and read computed tables from, and the one way they run it.
+// The spreadsheet the maintenance tools hand tables to and read computed tables from, and the one way they
+// run it.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +42,8 @@ struct SheetCell {
 // What saveAs does with a file that already has the name: only a save dialog that asked may replace it.
 enum class ExistingFile { Refuse, Replace };
 
-// One call per operation the tools need, in the order they use them: create, setVisible(false), addWorkbook or
-// openWorkbook, paste, cell, saveAs, quit. Rows and columns count from 1.
+// One call per operation the tools need, in the order they use them: create, setVisible(false), addWorkbook
+// or openWorkbook, paste, cell, saveAs, quit. Rows and columns count from 1.
 class Spreadsheet {
 public:
     virtual ~Spreadsheet() = default;
@@ -54,7 +55,8 @@ public:
     virtual SheetStatus addWorkbook() = 0;
     // The workbook at path with its active sheet; the current cell is the one the sheet was saved with.
     virtual SheetStatus openWorkbook(const std::string& path) = 0;
-    // The TAB/LF table placed from the current cell of the active sheet. (Windows also put it on the clipboard.)
+    // The TAB/LF table placed from the current cell of the active sheet. (Windows also put it on the
+    // clipboard.)
     virtual SheetStatus paste(const std::string& text) = 0;
     // The cell's value as an integer; a formula's computed value. Never a made-up 0.
     virtual SheetCell cell(int row, int column) = 0;
@@ -70,11 +72,12 @@ inline constexpr const char* kSpreadsheetErrorCaption = "Error";
 
 // Runs a caller's sequence of operations: steps returns the first failure, or success. A failure shows the
 // error dialog (not while the program is closing); quit() is called in any case. True when all succeeded.
-bool runSpreadsheet(Spreadsheet& sheet, Dialogs& dialogs, const std::function<SheetStatus(Spreadsheet&)>& steps,
-                    const Pump* pump = nullptr);
+bool runSpreadsheet(Spreadsheet& sheet, Dialogs& dialogs,
+                    const std::function<SheetStatus(Spreadsheet&)>& steps, const Pump* pump = nullptr);
 
-// The export every tool makes: create, invisible, Add (or Open templatePath), Paste text, SaveAs target, Quit,
-// with the error dialog on failure. existing says whether the save dialog asked about an existing target.
+// The export every tool makes: create, invisible, Add (or Open templatePath), Paste text, SaveAs target,
+// Quit, with the error dialog on failure. existing says whether the save dialog asked about an existing
+// target.
 bool pasteIntoWorkbook(Spreadsheet& sheet, Dialogs& dialogs, const std::string& text,
                        const std::optional<std::string>& templatePath, const std::string& target,
                        ExistingFile existing, const Pump* pump = nullptr);

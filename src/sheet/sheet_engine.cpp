@@ -60,10 +60,13 @@ std::string fileUrl(const std::string& path) {
     return url;
 }
 
-std::string engineName(const SheetEngine& engine) { return fs::path(engine.program).filename().string(); }
+std::string engineName(const SheetEngine& engine) {
+    return fs::path(engine.program).filename().string();
+}
 
 std::string withOutput(std::string reason, std::string output) {
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r' || output.back() == ' ')) output.pop_back();
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r' || output.back() == ' '))
+        output.pop_back();
     if (output.empty()) return reason;
     return reason + ": " + output;
 }
@@ -74,7 +77,8 @@ SheetEngine findSheetEngine(const char* setting, const char* searchPath) {
     SheetEngine e;
     const std::string s = setting ? setting : "";
     if (s.empty()) {
-        if (std::string p = findOnPath("soffice", searchPath); !p.empty()) return SheetEngine{EngineKind::Soffice, p, ""};
+        if (std::string p = findOnPath("soffice", searchPath); !p.empty())
+            return SheetEngine{EngineKind::Soffice, p, ""};
         if (std::string p = findOnPath("ssconvert", searchPath); !p.empty())
             return SheetEngine{EngineKind::Ssconvert, p, ""};
         return e;
@@ -113,8 +117,9 @@ SheetStatus runSheetEngine(const SheetEngine& engine, const std::string& workDir
         const std::string outDir = workDir + "/converted";
         fs::remove_all(outDir, ec);
         fs::create_directories(outDir, ec);
-        args.insert(args.end(), {"--headless", "--norestore", "-env:UserInstallation=" + fileUrl(workDir + "/profile"),
-                                 "--convert-to", "xlsx", "--outdir", outDir, input});
+        args.insert(args.end(),
+                    {"--headless", "--norestore", "-env:UserInstallation=" + fileUrl(workDir + "/profile"),
+                     "--convert-to", "xlsx", "--outdir", outDir, input});
         produced = outDir + "/" + fs::path(input).stem().string() + ".xlsx";
     } else {
         args.insert(args.end(), {"--recalc", input, output});
@@ -123,7 +128,8 @@ SheetStatus runSheetEngine(const SheetEngine& engine, const std::string& workDir
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return SheetStatus::failure(std::string("The spreadsheet engine cannot be started: ") + std::strerror(errno));
+        return SheetStatus::failure(std::string("The spreadsheet engine cannot be started: ") +
+                                    std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -149,8 +155,8 @@ SheetStatus runSheetEngine(const SheetEngine& engine, const std::string& workDir
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);
-        return SheetStatus::failure("The spreadsheet engine " + engine.program + " cannot be started: " +
-                                    std::strerror(spawned));
+        return SheetStatus::failure("The spreadsheet engine " + engine.program +
+                                    " cannot be started: " + std::strerror(spawned));
     }
 
     std::string printed;
@@ -172,22 +178,28 @@ SheetStatus runSheetEngine(const SheetEngine& engine, const std::string& workDir
     const auto start = std::chrono::steady_clock::now();
     std::string stopped;
     for (;;) {
-        if (fd >= 0) drain(true);
-        else ::usleep(50 * 1000);
+        if (fd >= 0)
+            drain(true);
+        else
+            ::usleep(50 * 1000);
         siginfo_t info;
         std::memset(&info, 0, sizeof info);
-        // WNOWAIT keeps the engine a zombie, so its group id cannot be reused before the group is killed below.
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+        // WNOWAIT keeps the engine a zombie, so its group id cannot be reused before the group is killed
+        // below.
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
             break;
         if (pump) {
             pump->processEvents();
             if (pump->shuttingDown()) {
-                stopped = "The spreadsheet engine " + engineName(engine) + " was stopped: the program is closing";
+                stopped =
+                    "The spreadsheet engine " + engineName(engine) + " was stopped: the program is closing";
                 break;
             }
         }
         const auto elapsedMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         if (elapsedMs >= timeoutMs) {
             stopped = "The spreadsheet engine " + engineName(engine) + " did not finish within " +
                       std::to_string((timeoutMs + 999) / 1000) + " s and was stopped";
@@ -205,8 +217,8 @@ SheetStatus runSheetEngine(const SheetEngine& engine, const std::string& workDir
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                                   : "signal " + std::to_string(WTERMSIG(status));
-        return SheetStatus::failure(withOutput("The spreadsheet engine " + engineName(engine) + " failed (" + how + ")",
-                                               printed));
+        return SheetStatus::failure(
+            withOutput("The spreadsheet engine " + engineName(engine) + " failed (" + how + ")", printed));
     }
     if (!fs::is_regular_file(produced, ec))
         return SheetStatus::failure(

@@ -10,7 +10,9 @@ namespace avz {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -65,7 +67,8 @@ void appendEscape(std::string& out, unsigned v) {
 
 std::string cellName(int row, int column) {
     std::string letters;
-    for (int c = column; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
     return letters + std::to_string(row);
 }
 
@@ -124,7 +127,8 @@ std::optional<double> pastedNumber(std::string_view piece) {
     }
     if (i != piece.size()) return std::nullopt;
     double v = 0;
-    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::fixed);
+    const auto [end, ec] =
+        std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::fixed);
     // Hundreds of digits overflow a double: such a piece stays the text it is.
     if (ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(v)) return std::nullopt;
     if (v == 0) return 0.0;  // no negative zero
@@ -191,7 +195,8 @@ std::string escapeCellText(std::string_view text) {
         if (c < 0x20 && c != '\t' && c != '\n') {
             appendEscape(out, c);
         } else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+                   (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
             // U+FFFE and U+FFFF are no XML characters either.
             appendEscape(out, static_cast<unsigned char>(text[i + 2]) == 0xBE ? 0xFFFEu : 0xFFFFu);
             i += 2;
@@ -239,9 +244,11 @@ std::string formatNumber(double value) {
 }
 
 std::optional<double> parseXmlNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;

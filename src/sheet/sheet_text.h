@@ -1,4 +1,5 @@
-// Texts of the spreadsheet: cell names, the TAB/LF table a paste carries, and how cell texts travel in a workbook.
+// Texts of the spreadsheet: cell names, the TAB/LF table a paste carries, and how cell texts travel in a
+// workbook.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,9 @@ struct PastePiece {
 std::optional<double> pastedNumber(std::string_view piece);
 PastePiece classifyPiece(std::string_view piece);
 
-// Walks a TAB/LF table: rows at LF (a CR before it dropped, a final LF adds no row), columns at TAB; an empty piece
-// after a line's last TAB is no cell. visit(rowOffset, columnOffset, piece) from 0. Stops and returns false when
-// visit does.
+// Walks a TAB/LF table: rows at LF (a CR before it dropped, a final LF adds no row), columns at TAB; an empty
+// piece after a line's last TAB is no cell. visit(rowOffset, columnOffset, piece) from 0. Stops and returns
+// false when visit does.
 template <class Visit>
 bool forEachPastedPiece(std::string_view text, Visit&& visit) {
     int row = 0;
@@ -59,7 +60,8 @@ bool forEachPastedPiece(std::string_view text, Visit&& visit) {
         std::size_t p = 0;
         for (;;) {
             const std::size_t tab = line.find('\t', p);
-            const std::string_view piece = line.substr(p, tab == std::string_view::npos ? line.size() - p : tab - p);
+            const std::string_view piece =
+                line.substr(p, tab == std::string_view::npos ? line.size() - p : tab - p);
             const bool final = tab == std::string_view::npos;
             if (!(final && hasTab && piece.empty()))
                 if (!visit(row, column, piece)) return false;
@@ -76,7 +78,8 @@ bool forEachPastedPiece(std::string_view text, Visit&& visit) {
 // Where text is not valid UTF-8 (or holds a NUL): the byte offset of the first bad byte.
 std::optional<std::size_t> invalidUtf8At(std::string_view text);
 
-// Cell texts in a workbook escape what XML cannot carry as _xHHHH_ (and a literal "_xHHHH" as "_x005F_xHHHH").
+// Cell texts in a workbook escape what XML cannot carry as _xHHHH_ (and a literal "_xHHHH" as
+// "_x005F_xHHHH").
 std::string escapeCellText(std::string_view text);
 std::string unescapeCellText(std::string_view text);
 

@@ -9,13 +9,17 @@ namespace avz {
 
 namespace {
 
-std::string zipError(zip_error_t* error) { return zip_error_strerror(error); }
+std::string zipError(zip_error_t* error) {
+    return zip_error_strerror(error);
+}
 
 struct ZipSourceFree {
     void operator()(zip_source_t* s) const { zip_source_free(s); }
 };
 
-std::string mib(std::uint64_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MiB"; }
+std::string mib(std::uint64_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
 
 }  // namespace
 
@@ -131,8 +135,8 @@ std::vector<std::string> XlsxPackage::names() const {
     return list;
 }
 
-bool XlsxPackage::copy(const std::map<std::string, std::string>& replaced, const std::set<std::string>& dropped,
-                       std::string& out, std::string& reason) const {
+bool XlsxPackage::copy(const std::map<std::string, std::string>& replaced,
+                       const std::set<std::string>& dropped, std::string& out, std::string& reason) const {
     if (!m_zip) {
         reason = "No workbook package is open";
         return false;
@@ -167,17 +171,20 @@ bool XlsxPackage::copy(const std::map<std::string, std::string>& replaced, const
         else
             // Untouched parts travel as stored, without inflating and deflating them again.
             source = zip_source_zip(target, m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
-        if (source == nullptr) return fail("The workbook's part " + name + " cannot be copied: " + zip_strerror(target));
+        if (source == nullptr)
+            return fail("The workbook's part " + name + " cannot be copied: " + zip_strerror(target));
         if (zip_file_add(target, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
             return fail("The workbook's part " + name + " cannot be copied: " + zip_strerror(target));
         }
     }
-    if (zip_close(target) != 0) return fail("The workbook cannot be written: " + std::string(zip_strerror(target)));
+    if (zip_close(target) != 0)
+        return fail("The workbook cannot be written: " + std::string(zip_strerror(target)));
 
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_source_stat(buffer.get(), &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(buffer.get()) != 0) {
+    if (zip_source_stat(buffer.get(), &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        zip_source_open(buffer.get()) != 0) {
         reason = "The written workbook cannot be read back";
         return false;
     }
@@ -198,7 +205,8 @@ bool XlsxPackage::copy(const std::map<std::string, std::string>& replaced, const
 
 std::string relationshipsPart(std::string_view part) {
     const std::size_t slash = part.rfind('/');
-    const std::string_view dir = slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
+    const std::string_view dir =
+        slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
     const std::string_view base = slash == std::string_view::npos ? part : part.substr(slash + 1);
     return std::string(dir) + "_rels/" + std::string(base) + ".rels";
 }
@@ -207,7 +215,10 @@ std::string resolveTarget(std::string_view part, std::string_view target) {
     std::string decoded;
     for (std::size_t i = 0; i < target.size(); ++i) {
         auto hex = [](char c) {
-            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
         };
         if (target[i] == '%' && i + 2 < target.size() && hex(target[i + 1]) >= 0 && hex(target[i + 2]) >= 0) {
             decoded += static_cast<char>(hex(target[i + 1]) * 16 + hex(target[i + 2]));
@@ -221,7 +232,8 @@ std::string resolveTarget(std::string_view part, std::string_view target) {
         path = decoded.substr(1);
     } else {
         const std::size_t slash = part.rfind('/');
-        path = (slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1))) + decoded;
+        path = (slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1))) +
+               decoded;
     }
     std::vector<std::string> segments;
     std::size_t start = 0;

@@ -1,4 +1,5 @@
-// A workbook package: the zip of XML parts an .xlsx file is, read within limits and copied with parts replaced.
+// A workbook package: the zip of XML parts an .xlsx file is, read within limits and copied with parts
+// replaced.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,8 @@ public:
     bool read(std::string_view name, std::string& out, std::string& reason) const;
     std::vector<std::string> names() const;
 
-    // The package again, the parts in `replaced` (by stored name) with new bytes and those in `dropped` left out.
+    // The package again, the parts in `replaced` (by stored name) with new bytes and those in `dropped` left
+    // out.
     bool copy(const std::map<std::string, std::string>& replaced, const std::set<std::string>& dropped,
               std::string& out, std::string& reason) const;
 
@@ -42,8 +44,8 @@ private:
 
 // "xl/worksheets/sheet1.xml" -> "xl/worksheets/_rels/sheet1.xml.rels"
 std::string relationshipsPart(std::string_view part);
-// A relationship's target seen from part: "worksheets/sheet1.xml" from "xl/workbook.xml" -> "xl/worksheets/sheet1.xml";
-// empty when it climbs out of the package.
+// A relationship's target seen from part: "worksheets/sheet1.xml" from "xl/workbook.xml" ->
+// "xl/worksheets/sheet1.xml"; empty when it climbs out of the package.
 std::string resolveTarget(std::string_view part, std::string_view target);
 
 }  // namespace avz

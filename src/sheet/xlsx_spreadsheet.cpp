@@ -1,4 +1,5 @@
-// The program's own spreadsheet: pastes, reads and saves workbooks; formulas are computed by the engine when needed.
+// The program's own spreadsheet: pastes, reads and saves workbooks; formulas are computed by the engine when
+// needed.
 #include "sheet/xlsx_spreadsheet.h"
 
 #include <fcntl.h>
@@ -102,11 +103,16 @@ private:
 
 std::string valueText(const SheetValue& v) {
     switch (v.kind) {
-        case ValueKind::Empty: return {};
-        case ValueKind::Number: return formatNumber(v.number);
-        case ValueKind::Text: return v.text;
-        case ValueKind::Boolean: return v.number != 0 ? "TRUE" : "FALSE";
-        case ValueKind::Error: return v.text;
+        case ValueKind::Empty:
+            return {};
+        case ValueKind::Number:
+            return formatNumber(v.number);
+        case ValueKind::Text:
+            return v.text;
+        case ValueKind::Boolean:
+            return v.number != 0 ? "TRUE" : "FALSE";
+        case ValueKind::Error:
+            return v.text;
     }
     return {};
 }
@@ -118,7 +124,8 @@ struct PasteShape {
     bool covers(int row, int column) const {
         const long r = static_cast<long>(row) - from.row;
         const long c = static_cast<long>(column) - from.column;
-        return r >= 0 && r < static_cast<long>(widths.size()) && c >= 0 && c < widths[static_cast<std::size_t>(r)];
+        return r >= 0 && r < static_cast<long>(widths.size()) && c >= 0 &&
+               c < widths[static_cast<std::size_t>(r)];
     }
     bool touches(const CellRef& first, const CellRef& last) const {
         for (int row = std::max(first.row, from.row);
@@ -150,12 +157,14 @@ SheetStatus shapePaste(const std::string& text, const CellRef& from, PasteShape&
         const long column = static_cast<long>(from.column) + columnOffset;
         if (row > kMaxSheetRows || column > kMaxSheetColumns) {
             problem = "The pasted table reaches beyond XFD1048576 (its row " + std::to_string(rowOffset + 1) +
-                      ", column " + std::to_string(columnOffset + 1) + " from " + cellName(from.row, from.column) + ")";
+                      ", column " + std::to_string(columnOffset + 1) + " from " +
+                      cellName(from.row, from.column) + ")";
             return false;
         }
         if (piece.size() > kMaxCellTextBytes) {
-            problem = "The pasted text for cell " + cellName(static_cast<int>(row), static_cast<int>(column)) +
-                      " has " + std::to_string(piece.size()) + " bytes, more than a cell holds (" +
+            problem = "The pasted text for cell " +
+                      cellName(static_cast<int>(row), static_cast<int>(column)) + " has " +
+                      std::to_string(piece.size()) + " bytes, more than a cell holds (" +
                       std::to_string(kMaxCellTextBytes) + ")";
             return false;
         }
@@ -212,7 +221,8 @@ SheetStatus writeFileAtomically(const std::string& path, const std::string& byte
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     struct stat old;
     const bool exists = ::lstat(path.c_str(), &old) == 0;
-    if (exists && existing == ExistingFile::Refuse) return SheetStatus::failure("The file " + path + " already exists");
+    if (exists && existing == ExistingFile::Refuse)
+        return SheetStatus::failure("The file " + path + " already exists");
     if (exists && S_ISDIR(old.st_mode)) return SheetStatus::failure(path + " is a folder");
 
     std::string temp;
@@ -261,11 +271,14 @@ SheetStatus writeFileAtomically(const std::string& path, const std::string& byte
 
 XlsxSpreadsheet::XlsxSpreadsheet(XlsxOptions options) : m_options(std::move(options)) {}
 
-XlsxSpreadsheet::~XlsxSpreadsheet() { quit(); }
+XlsxSpreadsheet::~XlsxSpreadsheet() {
+    quit();
+}
 
 SheetStatus XlsxSpreadsheet::create() {
     m_running = true;
-    const char* setting = m_options.engineSetting ? m_options.engineSetting->c_str() : std::getenv(kEngineVariable);
+    const char* setting =
+        m_options.engineSetting ? m_options.engineSetting->c_str() : std::getenv(kEngineVariable);
     m_engine = findSheetEngine(setting, std::getenv("PATH"));
     return SheetStatus::success();
 }
@@ -309,7 +322,9 @@ SheetStatus XlsxSpreadsheet::openWorkbook(const std::string& path) {
 
 SheetStatus XlsxSpreadsheet::openBytes(std::string bytes, const std::string& name) {
     if (!m_running) return ready();
-    auto cannot = [&](const std::string& why) { return SheetStatus::failure("Cannot open " + name + ": " + why); };
+    auto cannot = [&](const std::string& why) {
+        return SheetStatus::failure("Cannot open " + name + ": " + why);
+    };
     if (bytes.size() > kMaxWorkbookFileBytes)
         return cannot("it is larger than " + std::to_string(kMaxWorkbookFileBytes / (1024 * 1024)) + " MiB");
     static const char kZip[] = "PK\x03\x04";
@@ -353,24 +368,27 @@ SheetStatus XlsxSpreadsheet::paste(const std::string& text) {
     if (SheetStatus s = ready(); !s) return s;
     PasteShape shape;
     if (SheetStatus s = shapePaste(text, m_sheet.current, shape); !s) return s;
-    // A formula others share, or part of an array formula, cannot be pasted over alone: that breaks the others.
+    // A formula others share, or part of an array formula, cannot be pasted over alone: that breaks the
+    // others.
     for (const auto& [master, members] : m_sheet.sharedFormulas) {
         if (!shape.covers(keyRow(master), keyColumn(master))) continue;
         for (std::uint64_t k : members)
             if (!shape.covers(keyRow(k), keyColumn(k)))
-                return SheetStatus::failure("The paste would overwrite cell " +
-                                            cellName(keyRow(master), keyColumn(master)) +
-                                            ", whose formula cell " + cellName(keyRow(k), keyColumn(k)) +
-                                            " and others share");
+                return SheetStatus::failure(
+                    "The paste would overwrite cell " + cellName(keyRow(master), keyColumn(master)) +
+                    ", whose formula cell " + cellName(keyRow(k), keyColumn(k)) + " and others share");
     }
     for (const auto& [first, last] : m_sheet.arrayFormulas)
         if (shape.touches(first, last) && !shape.coversAll(first, last))
             return SheetStatus::failure("The paste would change part of the array formula in " +
-                                        cellName(first.row, first.column) + ":" + cellName(last.row, last.column));
+                                        cellName(first.row, first.column) + ":" +
+                                        cellName(last.row, last.column));
     placePaste(text, m_sheet.current, m_sheet, m_kind == Kind::Opened ? &m_changed : nullptr);
     for (auto it = m_sheet.sharedFormulas.begin(); it != m_sheet.sharedFormulas.end();)
-        it = shape.covers(keyRow(it->first), keyColumn(it->first)) ? m_sheet.sharedFormulas.erase(it) : std::next(it);
-    std::erase_if(m_sheet.arrayFormulas, [&](const auto& range) { return shape.coversAll(range.first, range.second); });
+        it = shape.covers(keyRow(it->first), keyColumn(it->first)) ? m_sheet.sharedFormulas.erase(it)
+                                                                   : std::next(it);
+    std::erase_if(m_sheet.arrayFormulas,
+                  [&](const auto& range) { return shape.coversAll(range.first, range.second); });
     if (!shape.widths.empty()) m_resultsCurrent = false;
     return SheetStatus::success();
 }
@@ -410,14 +428,18 @@ SheetCell XlsxSpreadsheet::cell(int row, int column) {
         return result;
     };
     switch (v.kind) {
-        case ValueKind::Empty: return fail("Cell " + name + " is empty");
+        case ValueKind::Empty:
+            return fail("Cell " + name + " is empty");
         case ValueKind::Boolean:
             return fail("Cell " + name + " holds " + (v.number != 0 ? "TRUE" : "FALSE") + ", not a number");
-        case ValueKind::Error: return fail("Cell " + name + " holds the error " + v.text);
+        case ValueKind::Error:
+            return fail("Cell " + name + " holds the error " + v.text);
         case ValueKind::Number: {
             const double r = std::round(v.number);
-            if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
-                return fail("Cell " + name + " holds " + formatNumber(v.number) + ", beyond the 32-bit range");
+            if (!(r >= std::numeric_limits<std::int32_t>::min() &&
+                  r <= std::numeric_limits<std::int32_t>::max()))
+                return fail("Cell " + name + " holds " + formatNumber(v.number) +
+                            ", beyond the 32-bit range");
             result.value = static_cast<std::int32_t>(r);
             return result;
         }
@@ -439,7 +461,8 @@ SheetCell XlsxSpreadsheet::cell(int row, int column) {
                 magnitude = std::min<std::int64_t>(magnitude * 10 + (c - '0'), std::int64_t{1} << 40);
                 tooLarge = tooLarge || magnitude > (std::int64_t{1} << 32);
             }
-            if (!integer) return fail("Cell " + name + " holds the text " + shortQuote(v.text) + ", not a number");
+            if (!integer)
+                return fail("Cell " + name + " holds the text " + shortQuote(v.text) + ", not a number");
             const std::int64_t value = negative ? -magnitude : magnitude;
             if (tooLarge || value < std::numeric_limits<std::int32_t>::min() ||
                 value > std::numeric_limits<std::int32_t>::max())
@@ -456,7 +479,8 @@ SheetStatus XlsxSpreadsheet::workDir(std::string& dir) {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/avz-sheet-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
-            return SheetStatus::failure("Cannot make a temporary folder: " + std::string(std::strerror(errno)));
+            return SheetStatus::failure("Cannot make a temporary folder: " +
+                                        std::string(std::strerror(errno)));
         m_workDir = pattern;
     }
     dir = m_workDir;
@@ -483,7 +507,9 @@ SheetStatus XlsxSpreadsheet::recalculate() {
         }
     } cleanup{input, output};
     if (SheetStatus s = writeFileAtomically(input, bytes, ExistingFile::Replace); !s) return s;
-    if (SheetStatus s = runSheetEngine(m_engine, dir, input, output, m_options.engineTimeoutMs, m_options.pump); !s)
+    if (SheetStatus s =
+            runSheetEngine(m_engine, dir, input, output, m_options.engineTimeoutMs, m_options.pump);
+        !s)
         return s;
     std::string computed;
     if (SheetStatus s = readFile(output, kMaxWorkbookFileBytes, computed); !s) return s;
@@ -491,7 +517,8 @@ SheetStatus XlsxSpreadsheet::recalculate() {
     WorkbookLayout layout;
     SheetModel sheet;
     std::string reason;
-    if (!package.open(std::move(computed), reason) || !readWorkbook(package, layout, sheet, reason, &m_layout.sheetName))
+    if (!package.open(std::move(computed), reason) ||
+        !readWorkbook(package, layout, sheet, reason, &m_layout.sheetName))
         return SheetStatus::failure("The workbook the spreadsheet engine computed cannot be read: " + reason);
     for (auto& [key, cell] : m_sheet.cells) {
         if (!cell.formula) continue;
@@ -540,21 +567,26 @@ SheetStatus XlsxSpreadsheet::renderNew(std::string& bytes) {
             const auto column = static_cast<lxw_col_t>(keyColumn(key) - 1);
             const SheetValue& v = cell.value;
             switch (v.kind) {
-                case ValueKind::Empty: break;
-                case ValueKind::Number: error = worksheet_write_number(sheet, row, column, v.number, nullptr); break;
+                case ValueKind::Empty:
+                    break;
+                case ValueKind::Number:
+                    error = worksheet_write_number(sheet, row, column, v.number, nullptr);
+                    break;
                 case ValueKind::Boolean:
                     error = worksheet_write_boolean(sheet, row, column, v.number != 0, nullptr);
                     break;
                 case ValueKind::Text:
                 case ValueKind::Error:
-                    error = worksheet_write_string(sheet, row, column, escapeCellText(v.text).c_str(), nullptr);
+                    error =
+                        worksheet_write_string(sheet, row, column, escapeCellText(v.text).c_str(), nullptr);
                     break;
             }
         }
         const CellRef at = m_sheet.current;
         if (error == LXW_NO_ERROR && !(at == CellRef{}))
-            worksheet_set_selection(sheet, static_cast<lxw_row_t>(at.row - 1), static_cast<lxw_col_t>(at.column - 1),
-                                    static_cast<lxw_row_t>(at.row - 1), static_cast<lxw_col_t>(at.column - 1));
+            worksheet_set_selection(sheet, static_cast<lxw_row_t>(at.row - 1),
+                                    static_cast<lxw_col_t>(at.column - 1), static_cast<lxw_row_t>(at.row - 1),
+                                    static_cast<lxw_col_t>(at.column - 1));
         const lxw_error closed = workbook_close(book);
         if (error == LXW_NO_ERROR) error = closed;
     }
@@ -575,8 +607,8 @@ SheetStatus XlsxSpreadsheet::renderText(std::string& bytes) const {
         columns = std::max(columns, keyColumn(key));
     }
     if (static_cast<std::uint64_t>(rows) * (static_cast<std::uint64_t>(columns) + 2) > kMaxTableTextBytes)
-        return SheetStatus::failure("The sheet is too large for a .xls text: " + std::to_string(rows) + " rows of " +
-                                    std::to_string(columns) + " columns");
+        return SheetStatus::failure("The sheet is too large for a .xls text: " + std::to_string(rows) +
+                                    " rows of " + std::to_string(columns) + " columns");
     std::sort(keys.begin(), keys.end());
     bytes.clear();
     std::size_t next = 0;
@@ -604,9 +636,10 @@ SheetStatus XlsxSpreadsheet::renderText(std::string& bytes) const {
 SheetStatus XlsxSpreadsheet::computedWorkbook(std::string& bytes) {
     if (SheetStatus s = renderXlsx(bytes); !s) return s;
     if (m_kind != Kind::Opened) return SheetStatus::success();
-    if (m_sheet.formulas == 0 && !otherSheetsHaveFormulas(*m_package, m_layout)) return SheetStatus::success();
-    // Without an engine the file asks the next spreadsheet to compute on opening; a setting that names no usable
-    // engine is an error the user made and hears about.
+    if (m_sheet.formulas == 0 && !otherSheetsHaveFormulas(*m_package, m_layout))
+        return SheetStatus::success();
+    // Without an engine the file asks the next spreadsheet to compute on opening; a setting that names no
+    // usable engine is an error the user made and hears about.
     if (m_engine.kind == EngineKind::None)
         return m_engine.problem.empty() ? SheetStatus::success() : SheetStatus::failure(m_engine.problem);
     std::string dir;
@@ -623,7 +656,9 @@ SheetStatus XlsxSpreadsheet::computedWorkbook(std::string& bytes) {
         }
     } cleanup{input, output};
     if (SheetStatus s = writeFileAtomically(input, bytes, ExistingFile::Replace); !s) return s;
-    if (SheetStatus s = runSheetEngine(m_engine, dir, input, output, m_options.engineTimeoutMs, m_options.pump); !s)
+    if (SheetStatus s =
+            runSheetEngine(m_engine, dir, input, output, m_options.engineTimeoutMs, m_options.pump);
+        !s)
         return s;
     std::string computed, reason;
     if (SheetStatus s = readFile(output, kMaxWorkbookFileBytes, computed); !s) return s;
@@ -670,6 +705,8 @@ bool XlsxSpreadsheet::isFormula(int row, int column) const {
     return it != m_sheet.cells.end() && it->second.formula;
 }
 
-CellRef XlsxSpreadsheet::currentCell() const { return m_sheet.current; }
+CellRef XlsxSpreadsheet::currentCell() const {
+    return m_sheet.current;
+}
 
 }  // namespace avz

@@ -1,5 +1,5 @@
-// The spreadsheet of the maintenance tools: Office Open XML workbooks read and written by the program itself, with an
-// installed engine (soffice or ssconvert) asked only to compute formulas.
+// The spreadsheet of the maintenance tools: Office Open XML workbooks read and written by the program itself,
+// with an installed engine (soffice or ssconvert) asked only to compute formulas.
 #pragma once
 
 #include <memory>
@@ -35,7 +35,8 @@ public:
     SheetStatus create() override;
     SheetStatus setVisible(bool visible) override;
     SheetStatus addWorkbook() override;
-    // An .xlsx workbook, or a TAB text as the program saves under ".xls" (which opens as a new workbook holding it).
+    // An .xlsx workbook, or a TAB text as the program saves under ".xls" (which opens as a new workbook
+    // holding it).
     SheetStatus openWorkbook(const std::string& path) override;
     SheetStatus paste(const std::string& text) override;
     SheetCell cell(int row, int column) override;
@@ -80,11 +81,12 @@ private:
     unsigned m_serial = 0;
 };
 
-// Reads a whole regular file of at most limit bytes; a folder, pipe or device is refused rather than waited on.
+// Reads a whole regular file of at most limit bytes; a folder, pipe or device is refused rather than waited
+// on.
 SheetStatus readFile(const std::string& path, std::uint64_t limit, std::string& bytes);
 
-// Writes bytes to path through a temporary file in the same folder and a rename, so a failure leaves no partial
-// file and, with Refuse, an existing file is never replaced (not even one made meanwhile).
+// Writes bytes to path through a temporary file in the same folder and a rename, so a failure leaves no
+// partial file and, with Refuse, an existing file is never replaced (not even one made meanwhile).
 SheetStatus writeFileAtomically(const std::string& path, const std::string& bytes, ExistingFile existing);
 
 }  // namespace avz

@@ -1,10 +1,9 @@
 // Reading the active sheet of an Office Open XML workbook and writing it back into a copy of its package.
 #include "sheet/xlsx_workbook.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstring>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 
@@ -17,7 +16,9 @@ std::string_view localName(const char* name) {
     const char* colon = std::strrchr(name, ':');
     return colon ? std::string_view(colon + 1) : std::string_view(name);
 }
-std::string_view localName(const pugi::xml_node& n) { return localName(n.name()); }
+std::string_view localName(const pugi::xml_node& n) {
+    return localName(n.name());
+}
 
 pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view name) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
@@ -52,8 +53,8 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 constexpr unsigned kReadFlags = pugi::parse_default | pugi::parse_ws_pcdata_single;
 constexpr unsigned kRewriteFlags = kReadFlags | pugi::parse_declaration;
 
-bool loadXml(const XlsxPackage& package, const std::string& part, pugi::xml_document& doc, std::string& reason,
-             unsigned flags = kReadFlags) {
+bool loadXml(const XlsxPackage& package, const std::string& part, pugi::xml_document& doc,
+             std::string& reason, unsigned flags = kReadFlags) {
     std::string bytes;
     if (!package.read(part, bytes, reason)) return false;
     const pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), flags);
@@ -156,10 +157,12 @@ bool readSheet(const XlsxPackage& package, const std::string& part, const std::v
     std::map<std::string, std::uint64_t> sharedMasters;
     std::map<std::string, std::vector<std::uint64_t>> sharedMembers;
     int previousRow = 0;
-    for (pugi::xml_node row = childNamed(worksheet, "sheetData").first_child(); row; row = row.next_sibling()) {
+    for (pugi::xml_node row = childNamed(worksheet, "sheetData").first_child(); row;
+         row = row.next_sibling()) {
         if (localName(row) != "row") continue;
         int r = previousRow + 1;
-        if (const pugi::xml_attribute ra = row.attribute("r"); ra && !parsePositive(ra.value(), kMaxSheetRows, r)) {
+        if (const pugi::xml_attribute ra = row.attribute("r");
+            ra && !parsePositive(ra.value(), kMaxSheetRows, r)) {
             reason = std::string("The sheet has a row numbered \"") + ra.value() + "\", beyond XFD1048576";
             return false;
         }
@@ -175,7 +178,8 @@ bool readSheet(const XlsxPackage& package, const std::string& part, const std::v
             if (const pugi::xml_attribute ca = c.attribute("r")) {
                 const auto ref = parseCellName(ca.value());
                 if (!ref) {
-                    reason = std::string("The sheet has a cell named \"") + ca.value() + "\", beyond XFD1048576";
+                    reason =
+                        std::string("The sheet has a cell named \"") + ca.value() + "\", beyond XFD1048576";
                     return false;
                 }
                 at = *ref;
@@ -198,7 +202,8 @@ bool readSheet(const XlsxPackage& package, const std::string& part, const std::v
                     sharedMembers[si].push_back(key);
                 } else if (ft == "array") {
                     CellRef first, last;
-                    if (parseRange(f.attribute("ref").value(), first, last)) sheet.arrayFormulas.push_back({first, last});
+                    if (parseRange(f.attribute("ref").value(), first, last))
+                        sheet.arrayFormulas.push_back({first, last});
                 }
             }
             const std::string_view t = c.attribute("t").value();
@@ -220,8 +225,8 @@ bool readSheet(const XlsxPackage& package, const std::string& part, const std::v
                     if (valid) index = index * 10 + static_cast<std::size_t>(d - '0');
                 }
                 if (!valid || index >= strings.size()) {
-                    reason = "Cell " + name + " refers to shared string " + shortQuote(vt) + ", but the workbook has " +
-                             std::to_string(strings.size());
+                    reason = "Cell " + name + " refers to shared string " + shortQuote(vt) +
+                             ", but the workbook has " + std::to_string(strings.size());
                     return false;
                 }
                 value.kind = ValueKind::Text;
@@ -272,9 +277,11 @@ bool readSheet(const XlsxPackage& package, const std::string& part, const std::v
 }
 
 // Inserts element `name` into parent before the first child whose local name is in `before`, else at the end.
-pugi::xml_node insertInOrder(pugi::xml_node parent, const std::string& name, std::initializer_list<std::string_view> before) {
+pugi::xml_node insertInOrder(pugi::xml_node parent, const std::string& name,
+                             std::initializer_list<std::string_view> before) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && std::find(before.begin(), before.end(), localName(c)) != before.end())
+        if (c.type() == pugi::node_element &&
+            std::find(before.begin(), before.end(), localName(c)) != before.end())
             return parent.insert_child_before(name.c_str(), c);
     return parent.append_child(name.c_str());
 }
@@ -289,7 +296,8 @@ std::string serialize(const pugi::xml_document& doc) {
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     // The declaration node, when the part had one, is part of the document and was written with it.
     const bool hasDeclaration = doc.first_child().type() == pugi::node_declaration;
-    if (!hasDeclaration) out.bytes.insert(0, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+    if (!hasDeclaration)
+        out.bytes.insert(0, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
     return out.bytes;
 }
 
@@ -302,7 +310,8 @@ void emptyCell(pugi::xml_node c) {
 void writeValue(pugi::xml_node c, const SheetValue& value, const std::string& prefix) {
     emptyCell(c);
     switch (value.kind) {
-        case ValueKind::Empty: break;
+        case ValueKind::Empty:
+            break;
         case ValueKind::Number:
             c.append_child((prefix + "v").c_str()).text().set(formatNumber(value.number).c_str());
             break;
@@ -324,8 +333,8 @@ void writeValue(pugi::xml_node c, const SheetValue& value, const std::string& pr
     }
 }
 
-bool rewriteSheet(pugi::xml_document& doc, const SheetModel& sheet, const std::unordered_set<std::uint64_t>& changed,
-                  std::string& reason) {
+bool rewriteSheet(pugi::xml_document& doc, const SheetModel& sheet,
+                  const std::unordered_set<std::uint64_t>& changed, std::string& reason) {
     pugi::xml_node worksheet = doc.document_element();
     if (localName(worksheet) != "worksheet") {
         reason = "The active sheet is no worksheet";
@@ -336,12 +345,37 @@ bool rewriteSheet(pugi::xml_document& doc, const SheetModel& sheet, const std::u
     pugi::xml_node data = childNamed(worksheet, "sheetData");
     if (!data)
         data = insertInOrder(worksheet, prefix + "sheetData",
-                             {"sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios", "autoFilter",
-                              "sortState", "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr",
-                              "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
-                              "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
-                              "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing",
-                              "legacyDrawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts",
+                             {"sheetCalcPr",
+                              "sheetProtection",
+                              "protectedRanges",
+                              "scenarios",
+                              "autoFilter",
+                              "sortState",
+                              "dataConsolidate",
+                              "customSheetViews",
+                              "mergeCells",
+                              "phoneticPr",
+                              "conditionalFormatting",
+                              "dataValidations",
+                              "hyperlinks",
+                              "printOptions",
+                              "pageMargins",
+                              "pageSetup",
+                              "headerFooter",
+                              "rowBreaks",
+                              "colBreaks",
+                              "customProperties",
+                              "cellWatches",
+                              "ignoredErrors",
+                              "smartTags",
+                              "drawing",
+                              "legacyDrawing",
+                              "legacyDrawingHF",
+                              "picture",
+                              "oleObjects",
+                              "controls",
+                              "webPublishItems",
+                              "tableParts",
                               "extLst"});
 
     // Every row and cell gets its explicit place first, so inserting one cannot move the others.
@@ -350,8 +384,10 @@ bool rewriteSheet(pugi::xml_document& doc, const SheetModel& sheet, const std::u
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (localName(row) != "row") continue;
         int r = previousRow + 1;
-        if (const pugi::xml_attribute ra = row.attribute("r")) parsePositive(ra.value(), kMaxSheetRows, r);
-        else row.append_attribute("r").set_value(r);
+        if (const pugi::xml_attribute ra = row.attribute("r"))
+            parsePositive(ra.value(), kMaxSheetRows, r);
+        else
+            row.append_attribute("r").set_value(r);
         previousRow = r;
         rows.emplace(r, row);
         int previousColumn = 0;
@@ -362,8 +398,10 @@ bool rewriteSheet(pugi::xml_document& doc, const SheetModel& sheet, const std::u
             } else {
                 ++previousColumn;
                 const std::string n = cellName(r, previousColumn);
-                if (c.attribute("r")) c.attribute("r").set_value(n.c_str());
-                else c.prepend_attribute("r").set_value(n.c_str());
+                if (c.attribute("r"))
+                    c.attribute("r").set_value(n.c_str());
+                else
+                    c.prepend_attribute("r").set_value(n.c_str());
             }
         }
     }
@@ -379,7 +417,8 @@ bool rewriteSheet(pugi::xml_document& doc, const SheetModel& sheet, const std::u
             bool anyValue = false;
             for (int col : columns) {
                 const auto cell = sheet.cells.find(cellKey(r, col));
-                anyValue = anyValue || (cell != sheet.cells.end() && cell->second.value.kind != ValueKind::Empty);
+                anyValue =
+                    anyValue || (cell != sheet.cells.end() && cell->second.value.kind != ValueKind::Empty);
             }
             if (!anyValue) continue;  // clearing cells that were never there
             const auto next = rows.upper_bound(r);
@@ -438,8 +477,10 @@ bool rewriteSheet(pugi::xml_document& doc, const SheetModel& sheet, const std::u
         dimension = sheetPr ? worksheet.insert_child_after((prefix + "dimension").c_str(), sheetPr)
                             : worksheet.prepend_child((prefix + "dimension").c_str());
     }
-    if (dimension.attribute("ref")) dimension.attribute("ref").set_value(extent.c_str());
-    else dimension.append_attribute("ref").set_value(extent.c_str());
+    if (dimension.attribute("ref"))
+        dimension.attribute("ref").set_value(extent.c_str());
+    else
+        dimension.append_attribute("ref").set_value(extent.c_str());
     return true;
 }
 
@@ -471,7 +512,8 @@ bool markTabSelected(const XlsxPackage& package, const std::string& part, bool s
 
 }  // namespace
 
-bool selectActiveSheet(const std::string& bytes, const std::string& sheetName, std::string& out, std::string& reason) {
+bool selectActiveSheet(const std::string& bytes, const std::string& sheetName, std::string& out,
+                       std::string& reason) {
     XlsxPackage package;
     if (!package.open(bytes, reason)) return false;
     const std::string workbookPart = findWorkbookPart(package);
@@ -498,7 +540,8 @@ bool selectActiveSheet(const std::string& bytes, const std::string& sheetName, s
     const std::string name = workbook.name();
     const std::string prefix = name.substr(0, name.size() - localName(workbook).size());
     pugi::xml_node views = childNamed(workbook, "bookViews");
-    if (!views) views = workbook.insert_child_before((prefix + "bookViews").c_str(), childNamed(workbook, "sheets"));
+    if (!views)
+        views = workbook.insert_child_before((prefix + "bookViews").c_str(), childNamed(workbook, "sheets"));
     pugi::xml_node view = childNamed(views, "workbookView");
     if (!view) view = views.append_child((prefix + "workbookView").c_str());
     const int previous = view.attribute("activeTab").as_int(0);
@@ -507,12 +550,15 @@ bool selectActiveSheet(const std::string& bytes, const std::string& sheetName, s
         return true;
     }
     std::map<std::string, std::string> replaced;
-    if (view.attribute("activeTab")) view.attribute("activeTab").set_value(index);
-    else view.append_attribute("activeTab").set_value(index);
+    if (view.attribute("activeTab"))
+        view.attribute("activeTab").set_value(index);
+    else
+        view.append_attribute("activeTab").set_value(index);
     if (view.attribute("firstSheet").as_int(0) > index) view.attribute("firstSheet").set_value(index);
     replaced[workbookPart] = serialize(doc);
     // Two selected tabs would group the sheets, and an edit would change both.
-    if (previous >= 0 && static_cast<std::size_t>(previous) < parts.size() && !parts[static_cast<std::size_t>(previous)].empty() &&
+    if (previous >= 0 && static_cast<std::size_t>(previous) < parts.size() &&
+        !parts[static_cast<std::size_t>(previous)].empty() &&
         !markTabSelected(package, parts[static_cast<std::size_t>(previous)], false, replaced, reason))
         return false;
     if (!parts[static_cast<std::size_t>(index)].empty() &&
@@ -562,9 +608,11 @@ bool readWorkbook(const XlsxPackage& package, WorkbookLayout& layout, SheetModel
         reason = "The workbook has no sheet";
         return false;
     }
-    int index = childNamed(childNamed(workbook, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    int index =
+        childNamed(childNamed(workbook, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
     if (sheetName) {
-        const auto it = std::find_if(sheets.begin(), sheets.end(), [&](const Entry& e) { return e.name == *sheetName; });
+        const auto it =
+            std::find_if(sheets.begin(), sheets.end(), [&](const Entry& e) { return e.name == *sheetName; });
         if (it == sheets.end()) {
             reason = "The workbook has no sheet " + shortQuote(*sheetName);
             return false;
@@ -592,7 +640,8 @@ bool readWorkbook(const XlsxPackage& package, WorkbookLayout& layout, SheetModel
     layout.fullCalcOnLoad = full == "1" || full == "true";
 
     std::vector<std::string> strings;
-    if (!layout.sharedStringsPart.empty() && !readSharedStrings(package, layout.sharedStringsPart, strings, reason))
+    if (!layout.sharedStringsPart.empty() &&
+        !readSharedStrings(package, layout.sharedStringsPart, strings, reason))
         return false;
     return readSheet(package, layout.sheetPart, strings, sheet, reason);
 }
@@ -612,7 +661,8 @@ bool otherSheetsHaveFormulas(const XlsxPackage& package, const WorkbookLayout& l
 }
 
 bool rewriteWorkbook(const XlsxPackage& package, const WorkbookLayout& layout, const SheetModel& sheet,
-                     const std::unordered_set<std::uint64_t>& changed, std::string& out, std::string& reason) {
+                     const std::unordered_set<std::uint64_t>& changed, std::string& out,
+                     std::string& reason) {
     std::map<std::string, std::string> replaced;
     std::set<std::string> dropped;
 
@@ -631,11 +681,14 @@ bool rewriteWorkbook(const XlsxPackage& package, const WorkbookLayout& layout, c
                              {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
                               "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"});
     }
-    if (calc.attribute("fullCalcOnLoad")) calc.attribute("fullCalcOnLoad").set_value("1");
-    else calc.append_attribute("fullCalcOnLoad").set_value("1");
+    if (calc.attribute("fullCalcOnLoad"))
+        calc.attribute("fullCalcOnLoad").set_value("1");
+    else
+        calc.append_attribute("fullCalcOnLoad").set_value("1");
     replaced[layout.workbookPart] = serialize(book);
 
-    // The calculation chain lists formula cells in their last order; Excel rebuilds it, a stale one it refuses.
+    // The calculation chain lists formula cells in their last order; Excel rebuilds it, a stale one it
+    // refuses.
     if (!layout.calcChainPart.empty()) {
         dropped.insert(layout.calcChainPart);
         const std::string relsPart = package.find(relationshipsPart(layout.workbookPart));
@@ -656,7 +709,8 @@ bool rewriteWorkbook(const XlsxPackage& package, const WorkbookLayout& layout, c
             pugi::xml_node root = types.document_element();
             for (pugi::xml_node o = root.first_child(); o;) {
                 const pugi::xml_node next = o.next_sibling();
-                if (localName(o) == "Override" && equalNoCase(o.attribute("PartName").value(), "/" + layout.calcChainPart))
+                if (localName(o) == "Override" &&
+                    equalNoCase(o.attribute("PartName").value(), "/" + layout.calcChainPart))
                     root.remove_child(o);
                 o = next;
             }

@@ -1,5 +1,5 @@
-// The active sheet of a workbook as the spreadsheet holds it: reading it from a package, and writing it back into
-// a copy of that package.
+// The active sheet of a workbook as the spreadsheet holds it: reading it from a package, and writing it back
+// into a copy of that package.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct SheetValue {
 };
 
 struct SheetCellData {
-    SheetValue value;        // the value, or a formula's last computed value
+    SheetValue value;  // the value, or a formula's last computed value
     bool formula = false;
     bool hasResult = false;  // a formula the file gave a value for
 };
@@ -32,8 +32,12 @@ struct SheetCellData {
 inline std::uint64_t cellKey(int row, int column) {
     return (static_cast<std::uint64_t>(row) << 16) | static_cast<std::uint64_t>(column);
 }
-inline int keyRow(std::uint64_t key) { return static_cast<int>(key >> 16); }
-inline int keyColumn(std::uint64_t key) { return static_cast<int>(key & 0xFFFF); }
+inline int keyRow(std::uint64_t key) {
+    return static_cast<int>(key >> 16);
+}
+inline int keyColumn(std::uint64_t key) {
+    return static_cast<int>(key & 0xFFFF);
+}
 
 struct SheetModel {
     std::unordered_map<std::uint64_t, SheetCellData> cells;
@@ -64,13 +68,15 @@ bool readWorkbook(const XlsxPackage& package, WorkbookLayout& layout, SheetModel
 // Whether any sheet but the active one holds a formula.
 bool otherSheetsHaveFormulas(const XlsxPackage& package, const WorkbookLayout& layout);
 
-// The package's bytes with the active sheet rewritten from sheet: the cells in `changed` take the model's value
-// (the cell keeps its style), every formula loses its stored result, the workbook asks for a full calculation on
-// load and the calculation chain goes. Everything else is copied as it was.
+// The package's bytes with the active sheet rewritten from sheet: the cells in `changed` take the model's
+// value (the cell keeps its style), every formula loses its stored result, the workbook asks for a full
+// calculation on load and the calculation chain goes. Everything else is copied as it was.
 bool rewriteWorkbook(const XlsxPackage& package, const WorkbookLayout& layout, const SheetModel& sheet,
                      const std::unordered_set<std::uint64_t>& changed, std::string& out, std::string& reason);
 
-// The workbook's bytes with sheetName its active sheet (and only selected tab): an engine may have chosen another.
-bool selectActiveSheet(const std::string& bytes, const std::string& sheetName, std::string& out, std::string& reason);
+// The workbook's bytes with sheetName its active sheet (and only selected tab): an engine may have chosen
+// another.
+bool selectActiveSheet(const std::string& bytes, const std::string& sheetName, std::string& out,
+                       std::string& reason);
 
 }  // namespace avz

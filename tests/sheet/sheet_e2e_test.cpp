@@ -1,5 +1,6 @@
-// With a real engine (soffice or ssconvert): a filled template is recalculated and read back, a workbook the engine
-// wrote is read, and avuzevi-cli fills and reads workbooks. Skipped, saying why, when no engine is installed.
+// With a real engine (soffice or ssconvert): a filled template is recalculated and read back, a workbook the
+// engine wrote is read, and avuzevi-cli fills and reads workbooks. Skipped, saying why, when no engine is
+// installed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,11 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#define SKIP_WITHOUT_ENGINE()                                                                                    \
-    do {                                                                                                         \
-        if (findSheetEngine(std::getenv(kEngineVariable), std::getenv("PATH")).kind == EngineKind::None)          \
-            GTEST_SKIP() << "No spreadsheet engine: neither soffice nor ssconvert is on PATH (or "               \
-                         << kEngineVariable << " says none); scripts/install-deps installs gnumeric for this test"; \
+#define SKIP_WITHOUT_ENGINE()                                                                            \
+    do {                                                                                                 \
+        if (findSheetEngine(std::getenv(kEngineVariable), std::getenv("PATH")).kind == EngineKind::None) \
+            GTEST_SKIP() << "No spreadsheet engine: neither soffice nor ssconvert is on PATH (or "       \
+                         << kEngineVariable                                                              \
+                         << " says none); scripts/install-deps installs gnumeric for this test";         \
     } while (0)
 
 XlsxOptions engine(const char* setting = nullptr) {
@@ -29,17 +31,19 @@ XlsxOptions engine(const char* setting = nullptr) {
     return o;
 }
 
-// Inputs at the saved current cell B2 of the active sheet "Input"; formulas around them, none computed yet, one
-// on another sheet.
+// Inputs at the saved current cell B2 of the active sheet "Input"; formulas around them, none computed yet,
+// one on another sheet.
 std::string templateBook() {
     test::BookSpec b;
-    b.sheets.push_back({"Summary", test::worksheetXml("<row r=\"1\"><c r=\"A1\"><f>Input!D2*100</f></c></row>")});
-    b.sheets.push_back({"Input", test::worksheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
-                                                    "<c r=\"E1\"><f>SUM(D2:D3)</f><v>0</v></c></row>"
-                                                    "<row r=\"2\"><c r=\"B2\" s=\"2\"><v>1</v></c><c r=\"C2\" s=\"2\"/>"
-                                                    "<c r=\"D2\"><f>B2+C2</f><v>0</v></c></row>"
-                                                    "<row r=\"3\"><c r=\"D3\"><f>B3*10</f></c></row>",
-                                                    "B2")});
+    b.sheets.push_back(
+        {"Summary", test::worksheetXml("<row r=\"1\"><c r=\"A1\"><f>Input!D2*100</f></c></row>")});
+    b.sheets.push_back(
+        {"Input", test::worksheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                     "<c r=\"E1\"><f>SUM(D2:D3)</f><v>0</v></c></row>"
+                                     "<row r=\"2\"><c r=\"B2\" s=\"2\"><v>1</v></c><c r=\"C2\" s=\"2\"/>"
+                                     "<c r=\"D2\"><f>B2+C2</f><v>0</v></c></row>"
+                                     "<row r=\"3\"><c r=\"D3\"><f>B3*10</f></c></row>",
+                                     "B2")});
     b.activeTab = 1;
     b.sharedStrings = {"Input"};
     b.calcChain = true;
@@ -80,16 +84,17 @@ TEST(SheetE2e, AWorkbookTheEngineWroteIsReadCellForCell) {
     SKIP_WITHOUT_ENGINE();
     const fs::path dir = test::freshDir("e2e-engine-written");
     test::BookSpec b;
-    b.sheets.push_back({"Data", test::worksheetXml(
-                                    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>name 名前</t></is></c>"
-                                    "<c r=\"B1\"><v>12</v></c><c r=\"C1\"><v>-3.5</v></c></row>"
-                                    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>  spaced  </t></is></c>"
-                                    "<c r=\"B2\"><f>B1*2</f></c><c r=\"C2\"><f>C1*3</f></c><c r=\"D2\"><f>1/0</f></c>"
-                                    "<c r=\"E2\" t=\"str\"><f>A1&amp;\"!\"</f></c></row>")});
+    b.sheets.push_back(
+        {"Data",
+         test::worksheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>name 名前</t></is></c>"
+                            "<c r=\"B1\"><v>12</v></c><c r=\"C1\"><v>-3.5</v></c></row>"
+                            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>  spaced  </t></is></c>"
+                            "<c r=\"B2\"><f>B1*2</f></c><c r=\"C2\"><f>C1*3</f></c><c r=\"D2\"><f>1/0</f></c>"
+                            "<c r=\"E2\" t=\"str\"><f>A1&amp;\"!\"</f></c></row>")});
     test::writeBytes(dir / "in.xlsx", test::workbookXlsx(b));
     const SheetEngine found = findSheetEngine(std::getenv(kEngineVariable), std::getenv("PATH"));
-    ASSERT_TRUE(runSheetEngine(found, dir.string(), (dir / "in.xlsx").string(), (dir / "engine.xlsx").string(),
-                               kEngineTimeoutMs, nullptr));
+    ASSERT_TRUE(runSheetEngine(found, dir.string(), (dir / "in.xlsx").string(),
+                               (dir / "engine.xlsx").string(), kEngineTimeoutMs, nullptr));
     XlsxSpreadsheet sheet(engine("none"));
     ASSERT_TRUE(sheet.create());
     ASSERT_TRUE(sheet.openWorkbook((dir / "engine.xlsx").string()));
@@ -117,11 +122,14 @@ TEST(SheetE2e, CliFillsATemplateAndReadsTheComputedCell) {
                                        {"AVZ_SPREADSHEET_ENGINE=none"});
     EXPECT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.out, "11\n");
-    const auto again = test::runProgram({cli, "sheet", "paste", (dir / "table.txt").string(), (dir / "out.xlsx").string()},
-                                        30000);
+    const auto again = test::runProgram(
+        {cli, "sheet", "paste", (dir / "table.txt").string(), (dir / "out.xlsx").string()}, 30000);
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(again.err, "[Error] 表計算ソフトの自動操作で例外が発生しました。表計算ソフトがないか、種類が異なります。\n\nThe file " +
-                             (dir / "out.xlsx").string() + " already exists\n");
+    EXPECT_EQ(
+        again.err,
+        "[Error] 表計算ソフトの自動操作で例外が発生しました。表計算ソフトがないか、種類が異なります。\n\nThe "
+        "file " +
+            (dir / "out.xlsx").string() + " already exists\n");
 }
 
 }  // namespace

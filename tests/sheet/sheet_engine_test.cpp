@@ -1,7 +1,8 @@
-// The formula engine: which one is used, how it is run, and that a failing, hanging or idle engine never yields a
-// made-up value or a saved file. Fake engines are shell scripts; the real ones run in the e2e test.
-#include <gtest/gtest.h>
+// The formula engine: which one is used, how it is run, and that a failing, hanging or idle engine never
+// yields a made-up value or a saved file. Fake engines are shell scripts; the real ones run in the e2e test.
+#include "sheet/sheet_engine.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "core/pump.h"
-#include "sheet/sheet_engine.h"
 #include "sheet/xlsx_fixture.h"
 #include "sheet/xlsx_spreadsheet.h"
 
@@ -36,7 +36,8 @@ bool running(const std::string& pid) {
 
 std::string formulaBook() {
     test::BookSpec b;
-    b.sheets.push_back({"S", test::worksheetXml("<row r=\"1\"><c r=\"A1\"><v>4</v></c><c r=\"B1\"><f>A1*2</f></c></row>")});
+    b.sheets.push_back(
+        {"S", test::worksheetXml("<row r=\"1\"><c r=\"A1\"><v>4</v></c><c r=\"B1\"><f>A1*2</f></c></row>")});
     return test::workbookXlsx(b);
 }
 
@@ -89,8 +90,9 @@ TEST(SheetEngine, SettingAndPathChooseTheEngine) {
     EXPECT_EQ(findSheetEngine((empty / "libreoffice").c_str(), "").kind, EngineKind::Soffice);
     EXPECT_EQ(findSheetEngine((empty / "plain").c_str(), "").problem,
               "AVZ_SPREADSHEET_ENGINE names " + (empty / "plain").string() + ", which is no program");
-    EXPECT_EQ(findSheetEngine("excel", pathBoth.c_str()).problem,
-              "AVZ_SPREADSHEET_ENGINE is \"excel\"; it takes soffice, ssconvert, none or the path of an engine");
+    EXPECT_EQ(
+        findSheetEngine("excel", pathBoth.c_str()).problem,
+        "AVZ_SPREADSHEET_ENGINE is \"excel\"; it takes soffice, ssconvert, none or the path of an engine");
 }
 
 // soffice is told to stay headless with a private profile and writes its result into a folder of its own.
@@ -141,7 +143,8 @@ TEST(SheetEngine, AFailingEngineFailsTheReadAndTheSaveWithWhatItPrinted) {
     XlsxSpreadsheet sheet = rig.sheet((rig.dir / "ssconvert-fail").string());
     ASSERT_TRUE(sheet.create());
     ASSERT_TRUE(sheet.openWorkbook((rig.dir / "book.xlsx").string()));
-    const std::string reason = "The spreadsheet engine ssconvert-fail failed (exit status 3): engine exploded";
+    const std::string reason =
+        "The spreadsheet engine ssconvert-fail failed (exit status 3): engine exploded";
     EXPECT_EQ(sheet.cell(1, 2).status.reason(), reason);
     EXPECT_EQ(sheet.saveAs((rig.dir / "out.xlsx").string()).reason(), reason);
     EXPECT_FALSE(fs::exists(rig.dir / "out.xlsx"));
@@ -150,8 +153,9 @@ TEST(SheetEngine, AFailingEngineFailsTheReadAndTheSaveWithWhatItPrinted) {
     XlsxSpreadsheet misnamed = rig.sheet("excel");
     ASSERT_TRUE(misnamed.create());
     ASSERT_TRUE(misnamed.openWorkbook((rig.dir / "book.xlsx").string()));
-    EXPECT_EQ(misnamed.saveAs((rig.dir / "out.xlsx").string()).reason(),
-              "AVZ_SPREADSHEET_ENGINE is \"excel\"; it takes soffice, ssconvert, none or the path of an engine");
+    EXPECT_EQ(
+        misnamed.saveAs((rig.dir / "out.xlsx").string()).reason(),
+        "AVZ_SPREADSHEET_ENGINE is \"excel\"; it takes soffice, ssconvert, none or the path of an engine");
     EXPECT_FALSE(fs::exists(rig.dir / "out.xlsx"));
 }
 
@@ -167,7 +171,8 @@ TEST(SheetEngine, AHangingEngineIsStoppedWithEverythingItStarted) {
     EXPECT_EQ(sheet.cell(1, 2).status.reason(),
               "The spreadsheet engine ssconvert-hang did not finish within 1 s and was stopped: thinking");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_FALSE(running(test::readBytes(rig.dir / "main.pid").substr(0, test::readBytes(rig.dir / "main.pid").size() - 1)));
+    EXPECT_FALSE(running(
+        test::readBytes(rig.dir / "main.pid").substr(0, test::readBytes(rig.dir / "main.pid").size() - 1)));
     const std::string child = test::readBytes(rig.dir / "child.pid");
     EXPECT_FALSE(running(child.substr(0, child.size() - 1)));
 
@@ -183,7 +188,9 @@ TEST(SheetEngine, AHangingEngineIsStoppedWithEverythingItStarted) {
     ASSERT_TRUE(closing.create());
     ASSERT_TRUE(closing.openWorkbook((rig.dir / "book.xlsx").string()));
     const SheetCell c = closing.cell(1, 2);
-    EXPECT_EQ(c.status.reason().rfind("The spreadsheet engine ssconvert-hang was stopped: the program is closing", 0), 0u)
+    EXPECT_EQ(c.status.reason().rfind(
+                  "The spreadsheet engine ssconvert-hang was stopped: the program is closing", 0),
+              0u)
         << c.status.reason();
     EXPECT_EQ(pump.turns, 3);
 }

@@ -1,12 +1,11 @@
 // Cell names, the pieces of a pasted table, and the escapes cell texts take in a workbook.
+#include "sheet/sheet_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <string>
 #include <vector>
-
-#include "sheet/sheet_text.h"
 
 namespace avz {
 namespace {
@@ -15,7 +14,12 @@ TEST(SheetText, CellNamesBothWaysUpToXfd1048576) {
     const struct {
         int row, column;
         const char* name;
-    } cases[] = {{1, 1, "A1"}, {3, 2, "B3"}, {1, 26, "Z1"}, {1, 27, "AA1"}, {12, 702, "ZZ12"}, {1, 703, "AAA1"},
+    } cases[] = {{1, 1, "A1"},
+                 {3, 2, "B3"},
+                 {1, 26, "Z1"},
+                 {1, 27, "AA1"},
+                 {12, 702, "ZZ12"},
+                 {1, 703, "AAA1"},
                  {1048576, 16384, "XFD1048576"}};
     for (const auto& c : cases) {
         EXPECT_EQ(cellName(c.row, c.column), c.name);
@@ -36,17 +40,28 @@ TEST(SheetText, PastedPiecesAreNumbersOnlyInPlainDecimalForm) {
         PastePiece::Kind kind;
         double number;
     } cases[] = {
-        {"12", PastePiece::Kind::Number, 12},       {" 12 ", PastePiece::Kind::Number, 12},
-        {"-0.5", PastePiece::Kind::Number, -0.5},   {"+7", PastePiece::Kind::Number, 7},
-        {".5", PastePiece::Kind::Number, 0.5},      {"007", PastePiece::Kind::Number, 7},
-        {"-0", PastePiece::Kind::Number, 0},        {"", PastePiece::Kind::Clear, 0},
-        {"1E5", PastePiece::Kind::Text, 0},         {"3/12", PastePiece::Kind::Text, 0},
-        {"2024/01/02", PastePiece::Kind::Text, 0},  {"5.", PastePiece::Kind::Text, 0},
-        {"-", PastePiece::Kind::Text, 0},           {".", PastePiece::Kind::Text, 0},
-        {"1,000", PastePiece::Kind::Text, 0},       {"0x10", PastePiece::Kind::Text, 0},
-        {"inf", PastePiece::Kind::Text, 0},         {"1 2", PastePiece::Kind::Text, 0},
-        {"\t", PastePiece::Kind::Text, 0},          {" ", PastePiece::Kind::Text, 0},
-        {"=A1+1", PastePiece::Kind::Text, 0},       {"１２", PastePiece::Kind::Text, 0},
+        {"12", PastePiece::Kind::Number, 12},
+        {" 12 ", PastePiece::Kind::Number, 12},
+        {"-0.5", PastePiece::Kind::Number, -0.5},
+        {"+7", PastePiece::Kind::Number, 7},
+        {".5", PastePiece::Kind::Number, 0.5},
+        {"007", PastePiece::Kind::Number, 7},
+        {"-0", PastePiece::Kind::Number, 0},
+        {"", PastePiece::Kind::Clear, 0},
+        {"1E5", PastePiece::Kind::Text, 0},
+        {"3/12", PastePiece::Kind::Text, 0},
+        {"2024/01/02", PastePiece::Kind::Text, 0},
+        {"5.", PastePiece::Kind::Text, 0},
+        {"-", PastePiece::Kind::Text, 0},
+        {".", PastePiece::Kind::Text, 0},
+        {"1,000", PastePiece::Kind::Text, 0},
+        {"0x10", PastePiece::Kind::Text, 0},
+        {"inf", PastePiece::Kind::Text, 0},
+        {"1 2", PastePiece::Kind::Text, 0},
+        {"\t", PastePiece::Kind::Text, 0},
+        {" ", PastePiece::Kind::Text, 0},
+        {"=A1+1", PastePiece::Kind::Text, 0},
+        {"１２", PastePiece::Kind::Text, 0},
         {std::string(400, '9').c_str(), PastePiece::Kind::Text, 0},
     };
     for (const auto& c : cases) {
@@ -74,19 +89,26 @@ std::vector<std::string> walk(const std::string& text) {
 TEST(SheetText, TableSplitsAtLfAndTabWithTheTrailingTabPieceNoCell) {
     using V = std::vector<std::string>;
     EXPECT_EQ(walk("a\tb\t\nc\td\t\n"), (V{"0,0=a", "0,1=b", "1,0=c", "1,1=d"}));  // the program's own form
-    EXPECT_EQ(walk("a\tb"), (V{"0,0=a", "0,1=b"}));                               // no final TAB or LF
-    EXPECT_EQ(walk("a\r\nb\r\n"), (V{"0,0=a", "1,0=b"}));                         // CR before LF dropped
-    EXPECT_EQ(walk("a\rb\n"), (V{"0,0=a\rb"}));                                   // a CR elsewhere stays
-    EXPECT_EQ(walk("a\t\t\tb\n"), (V{"0,0=a", "0,1=", "0,2=", "0,3=b"}));         // inner empties clear
+    EXPECT_EQ(walk("a\tb"), (V{"0,0=a", "0,1=b"}));                                // no final TAB or LF
+    EXPECT_EQ(walk("a\r\nb\r\n"), (V{"0,0=a", "1,0=b"}));                          // CR before LF dropped
+    EXPECT_EQ(walk("a\rb\n"), (V{"0,0=a\rb"}));                                    // a CR elsewhere stays
+    EXPECT_EQ(walk("a\t\t\tb\n"), (V{"0,0=a", "0,1=", "0,2=", "0,3=b"}));          // inner empties clear
     EXPECT_EQ(walk("\t\n"), (V{"0,0="}));
-    EXPECT_EQ(walk("\n\n\nx"), (V{"0,0=", "1,0=", "2,0=", "3,0=x"}));             // empty lines clear their first cell
-    EXPECT_EQ(walk("x\n"), (V{"0,0=x"}));                                         // a final LF adds no row
+    EXPECT_EQ(walk("\n\n\nx"), (V{"0,0=", "1,0=", "2,0=", "3,0=x"}));  // empty lines clear their first cell
+    EXPECT_EQ(walk("x\n"), (V{"0,0=x"}));                              // a final LF adds no row
     EXPECT_EQ(walk(""), V{});
 }
 
 TEST(SheetText, CellTextEscapesRoundTripAndLeaveNoXmlForbiddenCharacter) {
-    const std::string texts[] = {"plain", "a\rb", std::string("nul\x01\x1f", 5), "_x0041_ literal", "_x00", "1_x0016\x04",
-                                 "\xEF\xBF\xBE", "日本語 テキスト", "tab\tand\nlf"};
+    const std::string texts[] = {"plain",
+                                 "a\rb",
+                                 std::string("nul\x01\x1f", 5),
+                                 "_x0041_ literal",
+                                 "_x00",
+                                 "1_x0016\x04",
+                                 "\xEF\xBF\xBE",
+                                 "日本語 テキスト",
+                                 "tab\tand\nlf"};
     for (const std::string& t : texts) {
         const std::string escaped = escapeCellText(t);
         for (char c : escaped)
@@ -96,16 +118,16 @@ TEST(SheetText, CellTextEscapesRoundTripAndLeaveNoXmlForbiddenCharacter) {
     EXPECT_EQ(escapeCellText("a\rb"), "a_x000D_b");
     EXPECT_EQ(escapeCellText("_x0041_"), "_x005F_x0041_");
     EXPECT_EQ(unescapeCellText("_x0041__xd83d__xde00_"), "A\xF0\x9F\x98\x80");  // a surrogate pair joins
-    EXPECT_EQ(unescapeCellText("_x0000_"), "\xEF\xBF\xBD");                      // never a NUL
+    EXPECT_EQ(unescapeCellText("_x0000_"), "\xEF\xBF\xBD");                     // never a NUL
 }
 
 TEST(SheetText, Utf8CheckFindsTheFirstBadByte) {
     EXPECT_FALSE(invalidUtf8At("ok 日本 \xF0\x9F\x98\x80"));
     EXPECT_EQ(invalidUtf8At("ab\xFF"), 2u);
-    EXPECT_EQ(invalidUtf8At("a\xC0\xAF"), 1u);          // overlong
-    EXPECT_EQ(invalidUtf8At("a\xED\xA0\x80"), 1u);      // surrogate
+    EXPECT_EQ(invalidUtf8At("a\xC0\xAF"), 1u);      // overlong
+    EXPECT_EQ(invalidUtf8At("a\xED\xA0\x80"), 1u);  // surrogate
     EXPECT_EQ(invalidUtf8At(std::string("a\0b", 3)), 1u);
-    EXPECT_EQ(invalidUtf8At("\xE6\x97"), 0u);           // cut short
+    EXPECT_EQ(invalidUtf8At("\xE6\x97"), 0u);  // cut short
 }
 
 TEST(SheetText, NumbersPrintShortestAndParseStrictly) {

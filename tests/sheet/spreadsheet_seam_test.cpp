@@ -1,4 +1,5 @@
-// The tools' spreadsheet sequence: it stops at the first failure, reports it in the error dialog and always quits.
+// The tools' spreadsheet sequence: it stops at the first failure, reports it in the error dialog and always
+// quits.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -18,17 +19,19 @@ using Op = FakeSpreadsheet::Op;
 using Calls = std::vector<std::string>;
 
 test::Shown errorBox(const std::string& reason) {
-    return test::Shown{std::string("表計算ソフトの自動操作で例外が発生しました。表計算ソフトがないか、種類が異なります。") +
-                           "\n\n" + reason,
-                       "Error", Buttons::Ok, Icon::Error};
+    return test::Shown{
+        std::string("表計算ソフトの自動操作で例外が発生しました。表計算ソフトがないか、種類が異なります。") +
+            "\n\n" + reason,
+        "Error", Buttons::Ok, Icon::Error};
 }
 
 TEST(SpreadsheetSequence, ExportRunsEveryStepInOrderAndQuits) {
     FakeSpreadsheet sheet;
     test::ScriptedDialogs dialogs;
-    EXPECT_TRUE(pasteIntoWorkbook(sheet, dialogs, "a\tb\t\n", std::nullopt, "/out/new.xlsx", ExistingFile::Replace));
-    EXPECT_EQ(sheet.calls, (Calls{"create", "setVisible(false)", "addWorkbook", "paste", "saveAs(/out/new.xlsx, replace)",
-                                  "quit"}));
+    EXPECT_TRUE(
+        pasteIntoWorkbook(sheet, dialogs, "a\tb\t\n", std::nullopt, "/out/new.xlsx", ExistingFile::Replace));
+    EXPECT_EQ(sheet.calls, (Calls{"create", "setVisible(false)", "addWorkbook", "paste",
+                                  "saveAs(/out/new.xlsx, replace)", "quit"}));
     EXPECT_EQ(sheet.pastes, Calls{"a\tb\t\n"});
     EXPECT_TRUE(dialogs.shown.empty());
 
@@ -48,13 +51,16 @@ TEST(SpreadsheetSequence, TheFirstFailureEndsTheSequenceWithTheErrorDialogAndQui
         {Op::SetVisible, {"create", "setVisible(false)", "quit"}},
         {Op::OpenWorkbook, {"create", "setVisible(false)", "openWorkbook(/t.xlsx)", "quit"}},
         {Op::Paste, {"create", "setVisible(false)", "openWorkbook(/t.xlsx)", "paste", "quit"}},
-        {Op::SaveAs, {"create", "setVisible(false)", "openWorkbook(/t.xlsx)", "paste", "saveAs(/o.xlsx, refuse)", "quit"}},
+        {Op::SaveAs,
+         {"create", "setVisible(false)", "openWorkbook(/t.xlsx)", "paste", "saveAs(/o.xlsx, refuse)",
+          "quit"}},
     };
     for (const auto& c : cases) {
         FakeSpreadsheet sheet;
         test::ScriptedDialogs dialogs;
         sheet.failOn(c.op, "the reason");
-        EXPECT_FALSE(pasteIntoWorkbook(sheet, dialogs, "x", std::string("/t.xlsx"), "/o.xlsx", ExistingFile::Refuse));
+        EXPECT_FALSE(
+            pasteIntoWorkbook(sheet, dialogs, "x", std::string("/t.xlsx"), "/o.xlsx", ExistingFile::Refuse));
         EXPECT_EQ(sheet.calls, c.calls);
         EXPECT_EQ(dialogs.shown, std::vector<test::Shown>{errorBox("the reason")});
     }
@@ -81,7 +87,8 @@ TEST(SpreadsheetSequence, ReadingCallersStopAtTheFailingCellAndExceptionsAreFail
     EXPECT_EQ(dialogs.shown, std::vector<test::Shown>{errorBox("Cell (214, 36) is empty")});
 
     FakeSpreadsheet thrown;
-    EXPECT_FALSE(runSpreadsheet(thrown, dialogs, [](Spreadsheet&) -> SheetStatus { throw std::runtime_error("bad alloc"); }));
+    EXPECT_FALSE(runSpreadsheet(thrown, dialogs,
+                                [](Spreadsheet&) -> SheetStatus { throw std::runtime_error("bad alloc"); }));
     EXPECT_EQ(thrown.calls, Calls{"quit"});
     EXPECT_EQ(dialogs.shown.back(), errorBox("bad alloc"));
 }
@@ -96,7 +103,8 @@ TEST(SpreadsheetSequence, NoDialogOnceTheProgramIsClosingButStillQuit) {
     FakeSpreadsheet sheet;
     test::ScriptedDialogs dialogs;
     sheet.failOn(Op::Paste);
-    EXPECT_FALSE(pasteIntoWorkbook(sheet, dialogs, "x", std::nullopt, "/o.xlsx", ExistingFile::Refuse, &pump));
+    EXPECT_FALSE(
+        pasteIntoWorkbook(sheet, dialogs, "x", std::nullopt, "/o.xlsx", ExistingFile::Refuse, &pump));
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(sheet.calls.back(), "quit");
 }

@@ -1,6 +1,7 @@
 // The program's own spreadsheet without any engine: paste, read, save, template filling and bad files.
-#include <gtest/gtest.h>
+#include "sheet/xlsx_spreadsheet.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "core/spreadsheet.h"
-#include "sheet/xlsx_spreadsheet.h"
 #include "sheet/xlsx_fixture.h"
 #include "support/scripted_dialogs.h"
 
@@ -27,8 +27,12 @@ XlsxOptions noEngine() {
     return o;
 }
 
-SheetValue num(double v) { return SheetValue{ValueKind::Number, v, ""}; }
-SheetValue txt(std::string t) { return SheetValue{ValueKind::Text, 0, std::move(t)}; }
+SheetValue num(double v) {
+    return SheetValue{ValueKind::Number, v, ""};
+}
+SheetValue txt(std::string t) {
+    return SheetValue{ValueKind::Text, 0, std::move(t)};
+}
 const SheetValue kEmpty{};
 
 struct Started {
@@ -43,15 +47,17 @@ struct Started {
 // styled, formulas whose stored results are stale zeros, and a calculation chain.
 std::string templateBook(bool fullCalcOnLoad = false) {
     BookSpec b;
-    b.sheets.push_back({"Summary", worksheetXml("<row r=\"1\"><c r=\"A1\"><f>Input!D2*100</f><v>0</v></c></row>")});
     b.sheets.push_back(
-        {"Input", worksheetXml("<row r=\"1\" spans=\"1:4\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
-                               "<c r=\"D1\" t=\"s\"><v>1</v></c></row>"
-                               "<row r=\"2\" spans=\"1:4\"><c r=\"B2\" s=\"2\"><v>0</v></c><c r=\"C2\" s=\"2\"/>"
-                               "<c r=\"D2\"><f>B2+C2</f><v>0</v></c></row>"
-                               "<row r=\"3\" spans=\"1:4\"><c r=\"D3\" t=\"str\"><f>TEXT(B3*10,\"0\")</f><v>0</v></c>"
-                               "</row>",
-                               "B2")});
+        {"Summary", worksheetXml("<row r=\"1\"><c r=\"A1\"><f>Input!D2*100</f><v>0</v></c></row>")});
+    b.sheets.push_back(
+        {"Input",
+         worksheetXml("<row r=\"1\" spans=\"1:4\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                      "<c r=\"D1\" t=\"s\"><v>1</v></c></row>"
+                      "<row r=\"2\" spans=\"1:4\"><c r=\"B2\" s=\"2\"><v>0</v></c><c r=\"C2\" s=\"2\"/>"
+                      "<c r=\"D2\"><f>B2+C2</f><v>0</v></c></row>"
+                      "<row r=\"3\" spans=\"1:4\"><c r=\"D3\" t=\"str\"><f>TEXT(B3*10,\"0\")</f><v>0</v></c>"
+                      "</row>",
+                      "B2")});
     b.activeTab = 1;
     b.sharedStrings = {"Head", "Sum"};
     b.calcChain = true;
@@ -62,19 +68,34 @@ std::string templateBook(bool fullCalcOnLoad = false) {
 TEST(XlsxSpreadsheet, PasteSplitsTheTableFromA1OfANewWorkbook) {
     Started s;
     ASSERT_TRUE(s.sheet.addWorkbook());
-    ASSERT_TRUE(s.sheet.paste("1\t2\t3\t4\n"
-                              "5\t6\r\n"
-                              "1E5\t3/12\t 12 \t-0.5\t+7\t.5\t5.\t  spaced  \t距離\t=A1\n"));
+    ASSERT_TRUE(
+        s.sheet.paste("1\t2\t3\t4\n"
+                      "5\t6\r\n"
+                      "1E5\t3/12\t 12 \t-0.5\t+7\t.5\t5.\t  spaced  \t距離\t=A1\n"));
     const struct {
         int row, column;
         SheetValue value;
-    } cells[] = {{1, 1, num(1)},      {1, 4, num(4)},          {2, 1, num(5)},      {2, 2, num(6)},
-                 {2, 3, kEmpty},      {3, 1, txt("1E5")},      {3, 2, txt("3/12")}, {3, 3, num(12)},
-                 {3, 4, num(-0.5)},   {3, 5, num(7)},          {3, 6, num(0.5)},    {3, 7, txt("5.")},
-                 {3, 8, txt("  spaced  ")}, {3, 9, txt("距離")}, {3, 10, txt("=A1")}, {4, 1, kEmpty}};
-    for (const auto& c : cells) EXPECT_EQ(s.sheet.value(c.row, c.column), c.value) << cellName(c.row, c.column);
+    } cells[] = {{1, 1, num(1)},
+                 {1, 4, num(4)},
+                 {2, 1, num(5)},
+                 {2, 2, num(6)},
+                 {2, 3, kEmpty},
+                 {3, 1, txt("1E5")},
+                 {3, 2, txt("3/12")},
+                 {3, 3, num(12)},
+                 {3, 4, num(-0.5)},
+                 {3, 5, num(7)},
+                 {3, 6, num(0.5)},
+                 {3, 7, txt("5.")},
+                 {3, 8, txt("  spaced  ")},
+                 {3, 9, txt("距離")},
+                 {3, 10, txt("=A1")},
+                 {4, 1, kEmpty}};
+    for (const auto& c : cells)
+        EXPECT_EQ(s.sheet.value(c.row, c.column), c.value) << cellName(c.row, c.column);
 
-    // Empty pieces clear their cell, the piece after a line's last TAB is no cell, an empty line clears its first.
+    // Empty pieces clear their cell, the piece after a line's last TAB is no cell, an empty line clears its
+    // first.
     ASSERT_TRUE(s.sheet.paste("\t\tx\t\n\n"));
     EXPECT_EQ(s.sheet.value(1, 1), kEmpty);
     EXPECT_EQ(s.sheet.value(1, 2), kEmpty);
@@ -86,8 +107,19 @@ TEST(XlsxSpreadsheet, PasteSplitsTheTableFromA1OfANewWorkbook) {
 
 TEST(XlsxSpreadsheet, WhatOursWritesOursReadsBack) {
     const fs::path dir = test::freshDir("roundtrip");
-    const std::string texts[] = {"  lead", "trail  ", " both ", "   ", "1E5", "3/12", "_x0041_", "a\rb", "日本語",
-                                 "=SUM(A1:A2)", "TRUE", "#N/A", std::string(kMaxCellTextBytes, 'w')};
+    const std::string texts[] = {"  lead",
+                                 "trail  ",
+                                 " both ",
+                                 "   ",
+                                 "1E5",
+                                 "3/12",
+                                 "_x0041_",
+                                 "a\rb",
+                                 "日本語",
+                                 "=SUM(A1:A2)",
+                                 "TRUE",
+                                 "#N/A",
+                                 std::string(kMaxCellTextBytes, 'w')};
     std::string table = "1\t-2\t3.25\t-0.125\t2147483647\t-2147483648\t1e3\t.000000001\n";
     for (const auto& t : texts) table += t + "\t";
     table += "\n";
@@ -100,8 +132,8 @@ TEST(XlsxSpreadsheet, WhatOursWritesOursReadsBack) {
     }
     Started s;
     ASSERT_TRUE(s.sheet.openWorkbook((dir / "ours.xlsx").string()));
-    const SheetValue numbers[] = {num(1), num(-2), num(3.25), num(-0.125), num(2147483647), num(-2147483648.0),
-                                  txt("1e3"), num(1e-9)};
+    const SheetValue numbers[] = {
+        num(1), num(-2), num(3.25), num(-0.125), num(2147483647), num(-2147483648.0), txt("1e3"), num(1e-9)};
     for (int c = 0; c < 8; ++c) EXPECT_EQ(s.sheet.value(1, c + 1), numbers[c]) << c;
     for (int c = 0; c < static_cast<int>(std::size(texts)); ++c)
         EXPECT_EQ(s.sheet.value(2, c + 1), txt(texts[c])) << texts[c].substr(0, 20);
@@ -114,17 +146,20 @@ TEST(XlsxSpreadsheet, CellReadsIntegersAndRefusesWhatIsNoNumberNamingTheCell) {
     BookSpec b;
     b.sharedStrings = {"42", "abc"};
     b.sheets.push_back(
-        {"S", worksheetXml("<row r=\"1\"><c r=\"A1\"><v>2.5</v></c><c r=\"B1\"><v>-2.5</v></c>"
-                           "<c r=\"C1\"><v>1.4999</v></c><c r=\"D1\"><v>2147483647.4</v></c>"
-                           "<c r=\"E1\"><v>2147483647.5</v></c><c r=\"F1\"><v>-2147483648.5</v></c>"
-                           "<c r=\"G1\"><v>-2147483648.4</v></c></row>"
-                           "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"inlineStr\"><is><t> -7 </t></is></c>"
-                           "<c r=\"C2\" t=\"s\"><v>1</v></c><c r=\"D2\" t=\"inlineStr\"><is><t>99999999999</t></is></c>"
-                           "<c r=\"E2\" t=\"inlineStr\"><is><t>1.0</t></is></c></row>"
-                           "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>1</v></c><c r=\"B3\" t=\"e\"><v>#DIV/0!</v></c>"
-                           "<c r=\"C3\" s=\"1\"/><c r=\"D3\"><f>1/0</f><v>12</v></c><c r=\"E3\" t=\"str\"><f>\"17\"</f>"
-                           "<v>17</v></c><c r=\"F3\" t=\"e\"><f>NA()</f><v>#N/A</v></c><c r=\"G3\"><f>A1*2</f></c>"
-                           "</row>")});
+        {"S",
+         worksheetXml(
+             "<row r=\"1\"><c r=\"A1\"><v>2.5</v></c><c r=\"B1\"><v>-2.5</v></c>"
+             "<c r=\"C1\"><v>1.4999</v></c><c r=\"D1\"><v>2147483647.4</v></c>"
+             "<c r=\"E1\"><v>2147483647.5</v></c><c r=\"F1\"><v>-2147483648.5</v></c>"
+             "<c r=\"G1\"><v>-2147483648.4</v></c></row>"
+             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"inlineStr\"><is><t> -7 "
+             "</t></is></c>"
+             "<c r=\"C2\" t=\"s\"><v>1</v></c><c r=\"D2\" t=\"inlineStr\"><is><t>99999999999</t></is></c>"
+             "<c r=\"E2\" t=\"inlineStr\"><is><t>1.0</t></is></c></row>"
+             "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>1</v></c><c r=\"B3\" t=\"e\"><v>#DIV/0!</v></c>"
+             "<c r=\"C3\" s=\"1\"/><c r=\"D3\"><f>1/0</f><v>12</v></c><c r=\"E3\" t=\"str\"><f>\"17\"</f>"
+             "<v>17</v></c><c r=\"F3\" t=\"e\"><f>NA()</f><v>#N/A</v></c><c r=\"G3\"><f>A1*2</f></c>"
+             "</row>")});
     Started s;
     const fs::path dir = test::freshDir("cells");
     test::writeBytes(dir / "cells.xlsx", test::workbookXlsx(b));
@@ -149,7 +184,7 @@ TEST(XlsxSpreadsheet, CellReadsIntegersAndRefusesWhatIsNoNumberNamingTheCell) {
         {3, 1, 0, "Cell A3 holds TRUE, not a number"},
         {3, 2, 0, "Cell B3 holds the error #DIV/0!"},
         {3, 3, 0, "Cell C3 is empty"},
-        {3, 4, 12, ""},   // a formula's stored result, the workbook not asking for a new calculation
+        {3, 4, 12, ""},  // a formula's stored result, the workbook not asking for a new calculation
         {3, 5, 17, ""},
         {3, 6, 0, "Cell F3 holds the error #N/A"},
         {3, 7, 0, kNoEngineReason},  // a formula never computed is no 0
@@ -198,21 +233,26 @@ TEST(XlsxSpreadsheet, TemplatePasteLandsAtTheSavedCurrentCellAndSavingRewritesOn
     const std::string saved = test::readBytes(dir / "filled.xlsx");
     const std::string sheet = test::partOf(saved, "xl/worksheets/sheet2.xml");
     // Pasted cells keep their style; formulas stay with their stored results gone; new cells in order.
-    EXPECT_NE(sheet.find("<c r=\"B2\" s=\"2\"><v>5</v></c><c r=\"C2\" s=\"2\"><v>6</v></c><c r=\"D2\"><f>B2+C2</f></c>"),
-              std::string::npos)
+    EXPECT_NE(
+        sheet.find(
+            "<c r=\"B2\" s=\"2\"><v>5</v></c><c r=\"C2\" s=\"2\"><v>6</v></c><c r=\"D2\"><f>B2+C2</f></c>"),
+        std::string::npos)
         << sheet;
-    EXPECT_NE(sheet.find("<c r=\"B3\"><v>7</v></c><c r=\"D3\"><f>TEXT(B3*10,\"0\")</f></c>"), std::string::npos)
+    EXPECT_NE(sheet.find("<c r=\"B3\"><v>7</v></c><c r=\"D3\"><f>TEXT(B3*10,\"0\")</f></c>"),
+              std::string::npos)
         << sheet;
     EXPECT_NE(sheet.find("<row r=\"4\"><c r=\"F4\"><v>9</v></c></row>"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("<dimension ref=\"A1:F4\"/>"), std::string::npos) << sheet;
-    EXPECT_NE(sheet.find("<row r=\"2\"><c r=\"B2\""), std::string::npos);  // no extent hint a new cell would make wrong
+    EXPECT_NE(sheet.find("<row r=\"2\"><c r=\"B2\""),
+              std::string::npos);  // no extent hint a new cell would make wrong
     const std::string workbook = test::partOf(saved, "xl/workbook.xml");
     EXPECT_NE(workbook.find("fullCalcOnLoad=\"1\""), std::string::npos) << workbook;
     // The calculation chain goes with its listing; every other part is as it was.
     EXPECT_EQ(test::partOf(saved, "xl/calcChain.xml"), "");
     EXPECT_EQ(test::partOf(saved, "[Content_Types].xml").find("calcChain"), std::string::npos);
     EXPECT_EQ(test::partOf(saved, "xl/_rels/workbook.xml.rels").find("calcChain"), std::string::npos);
-    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml", "_rels/.rels"})
+    for (const char* part :
+         {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml", "_rels/.rels"})
         EXPECT_EQ(test::partOf(saved, part), test::partOf(original, part)) << part;
 
     Started again;
@@ -246,8 +286,9 @@ TEST(XlsxSpreadsheet, PrefixedNamespacesAndImplicitCellPlacesReadAndRewrite) {
     ASSERT_TRUE(s.sheet.paste("x\n"));
     ASSERT_TRUE(s.sheet.saveAs((dir / "p2.xlsx").string()));
     const std::string out = test::partOf(test::readBytes(dir / "p2.xlsx"), "xl/worksheets/sheet1.xml");
-    EXPECT_NE(out.find("<x:c r=\"C2\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">x</x:t></x:is></x:c>"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("<x:c r=\"C2\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">x</x:t></x:is></x:c>"),
+        std::string::npos)
         << out;
     Started again;
     ASSERT_TRUE(again.sheet.openWorkbook((dir / "p2.xlsx").string()));
@@ -300,7 +341,8 @@ TEST(XlsxSpreadsheet, AnExistingFileIsReplacedOnlyWhenAskedAndAFailedSaveLeavesN
     EXPECT_FALSE(noFolder);
     EXPECT_EQ(noFolder.reason().rfind("Cannot save ", 0), 0u) << noFolder.reason();
 
-    // The disk fills up half-way: the save fails with its reason and leaves neither the file nor a part of it.
+    // The disk fills up half-way: the save fails with its reason and leaves neither the file nor a part of
+    // it.
     std::string big;
     for (int r = 0; r < 2000; ++r) big += "row " + std::to_string(r) + "\t12345\t67890\n";
     ASSERT_TRUE(s.sheet.paste(big));
@@ -320,12 +362,15 @@ TEST(XlsxSpreadsheet, ARefusedPasteChangesNothing) {
     const fs::path dir = test::freshDir("refused");
     BookSpec b;
     b.sheets.push_back(
-        {"S", worksheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f>"
-                           "<v>2</v></c></row>"
-                           "<row r=\"2\"><c r=\"A2\"><f t=\"array\" ref=\"A2:A3\">C1:C2*3</f><v>3</v></c>"
-                           "<c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>"
-                           "<row r=\"3\"><c r=\"A3\"><v>0</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>",
-                           "A1")});
+        {"S",
+         worksheetXml(
+             "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
+             "si=\"0\">A1*2</f>"
+             "<v>2</v></c></row>"
+             "<row r=\"2\"><c r=\"A2\"><f t=\"array\" ref=\"A2:A3\">C1:C2*3</f><v>3</v></c>"
+             "<c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>"
+             "<row r=\"3\"><c r=\"A3\"><v>0</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>",
+             "A1")});
     test::writeBytes(dir / "shared.xlsx", test::workbookXlsx(b));
     Started s;
     ASSERT_TRUE(s.sheet.openWorkbook((dir / "shared.xlsx").string()));
@@ -336,8 +381,10 @@ TEST(XlsxSpreadsheet, ARefusedPasteChangesNothing) {
         {"9\t9\n", "The paste would overwrite cell B1, whose formula cell B2 and others share"},
         {"1\n2\n", "The paste would change part of the array formula in A2:A3"},
         {"ok\t\xFF\n", "The pasted table is no UTF-8 text (byte 3)"},
-        {std::string(kMaxCellTextBytes + 1, 'x'), "The pasted text for cell A1 has 32768 bytes, more than a cell holds (32767)"},
-        {std::string(16384, '\t') + "x", "The pasted table reaches beyond XFD1048576 (its row 1, column 16385 from A1)"},
+        {std::string(kMaxCellTextBytes + 1, 'x'),
+         "The pasted text for cell A1 has 32768 bytes, more than a cell holds (32767)"},
+        {std::string(16384, '\t') + "x",
+         "The pasted table reaches beyond XFD1048576 (its row 1, column 16385 from A1)"},
     };
     for (const auto& c : cases) {
         const SheetStatus r = s.sheet.paste(c.text);
@@ -384,7 +431,8 @@ TEST(XlsxSpreadsheet, BadFilesFailWithAReasonAndNeverCrash) {
         {book("<row r=\"1048577\"><c><v>1</v></c></row>"), "a row numbered \"1048577\", beyond XFD1048576"},
         {book("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", 0, {"one"}),
          "Cell A1 refers to shared string \"5\", but the workbook has 1"},
-        {book("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", 0, {"one"}), "refers to shared string \"-1\""},
+        {book("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", 0, {"one"}),
+         "refers to shared string \"-1\""},
         {book("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>"), "Cell A1 holds \"abc\", which is no number"},
         {book("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>"), "unknown type"},
         {book("<row r=\"1\"><c r=\"A1\"><v>1</v></c>"), "is no valid XML"},
@@ -425,8 +473,10 @@ TEST(XlsxSpreadsheet, QuitDropsTheWorkbookAndItsTemporaryFiles) {
         EXPECT_EQ(s.sheet.cell(1, 1).status.reason(), "No workbook is open");
         EXPECT_EQ(s.sheet.setVisible(true).reason(), "This spreadsheet has no window to show");
     }
-    if (oldTmp.empty()) ::unsetenv("TMPDIR");
-    else ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    if (oldTmp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", oldTmp.c_str(), 1);
 }
 
 // The tools' export sequence on the real spreadsheet: a failure shows the dialog with its reason.
@@ -441,16 +491,48 @@ TEST(XlsxSpreadsheet, ExportSequenceReportsAFailedSaveThroughTheErrorDialog) {
     EXPECT_FALSE(pasteIntoWorkbook(sheet, dialogs, "1\t2\n", std::nullopt, (dir / "taken.xlsx").string(),
                                    ExistingFile::Refuse));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0],
-              (test::Shown{std::string(kSpreadsheetErrorText) + "\n\nThe file " + (dir / "taken.xlsx").string() +
-                               " already exists",
-                           "Error", Buttons::Ok, Icon::Error}));
+    EXPECT_EQ(dialogs.shown[0], (test::Shown{std::string(kSpreadsheetErrorText) + "\n\nThe file " +
+                                                 (dir / "taken.xlsx").string() + " already exists",
+                                             "Error", Buttons::Ok, Icon::Error}));
     EXPECT_EQ(test::readBytes(dir / "taken.xlsx"), "old");
     EXPECT_FALSE(pasteIntoWorkbook(sheet, dialogs, "1\n", std::string((dir / "nothing.xlsx").string()),
                                    (dir / "other.xlsx").string(), ExistingFile::Refuse));
     EXPECT_EQ(dialogs.shown.back().text, std::string(kSpreadsheetErrorText) + "\n\nCannot open " +
                                              (dir / "nothing.xlsx").string() + ": No such file or directory");
     EXPECT_EQ(sheet.paste("1").reason(), "The spreadsheet was not started");  // quit after the failure too
+}
+
+}  // namespace
+}  // namespace avz
+
+namespace avz {
+namespace {
+
+// gnumeric makes the first sheet active when it computes a workbook; the saved workbook must open where it
+// did.
+TEST(XlsxSpreadsheet, TheActiveSheetIsRestoredAfterAnEngineMovedIt) {
+    test::BookSpec b;
+    std::string first = worksheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    first.replace(first.find("workbookViewId"), 0, "tabSelected=\"1\" ");
+    b.sheets.push_back({"Summary", first});
+    b.sheets.push_back({"Input", worksheetXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")});
+    const std::string moved = test::workbookXlsx(b);
+    std::string restored, reason;
+    ASSERT_TRUE(selectActiveSheet(moved, "Input", restored, reason)) << reason;
+    EXPECT_NE(test::partOf(restored, "xl/workbook.xml").find("activeTab=\"1\""), std::string::npos);
+    EXPECT_EQ(test::partOf(restored, "xl/worksheets/sheet1.xml").find("tabSelected"), std::string::npos);
+    EXPECT_NE(test::partOf(restored, "xl/worksheets/sheet2.xml").find("tabSelected=\"1\""),
+              std::string::npos);
+    XlsxSpreadsheet sheet(noEngine());
+    ASSERT_TRUE(sheet.create());
+    ASSERT_TRUE(sheet.openBytes(restored, "restored.xlsx"));
+    EXPECT_EQ(sheet.cell(1, 1).value, 2);
+
+    std::string same;
+    ASSERT_TRUE(selectActiveSheet(restored, "Input", same, reason));
+    EXPECT_EQ(same, restored);  // already right: untouched
+    EXPECT_FALSE(selectActiveSheet(moved, "Gone", same, reason));
+    EXPECT_EQ(reason, "The workbook has no sheet \"Gone\"");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A spreadsheet for tests: records every call in order, gives the cell values it was told, fails any call on request.
+// A spreadsheet for tests: records every call in order, gives the cell values it was told, fails any call on
+// request.
 #pragma once
 
 #include <cstdint>
