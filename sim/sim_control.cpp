@@ -64,6 +64,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
     }
+    if (verb == "inspect-samples" || verb == "inspect-fault") {
+        std::string why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyInspectControl(words, s.inspectOptions()); });
+        return why;
+    }
     if (verb == "silent" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
         server.setSilent(words[1] == "on");
         return {};
@@ -79,6 +84,9 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         std::cout << server.path() << std::endl;
         return {};
     }
+    std::optional<std::string> io;
+    server.withSensor([&](SimulatedSensor& s) { io = applyIoSetting(words, s.io().options()); });
+    if (io) return *io;
     return "unknown control command: " + line;
 }
 
