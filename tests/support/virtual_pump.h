@@ -19,6 +19,9 @@ public:
         m_slept += ms > 0 ? ms : 0;
     }
     std::int64_t nowMs() const override { return m_now; }
+    bool shuttingDown() const override { return m_shuttingDown; }
+    // The program begins closing: every wait on this pump ends at its next turn.
+    void setShuttingDown(bool closing) { m_shuttingDown = closing; }
 
     void advance(std::int64_t ms) { m_now += ms; }
     // Runs on every processEvents, like a timer or a window message would.
@@ -30,6 +33,7 @@ private:
     std::int64_t m_now = 0;
     std::int64_t m_slept = 0;
     long m_turns = 0;
+    bool m_shuttingDown = false;
     std::vector<std::function<void()>> m_hooks;
 };
 
