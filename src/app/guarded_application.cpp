@@ -21,8 +21,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         const std::string text = describe(std::current_exception());
         std::cerr << "avuzevi: " << text << "\n";
-        // The report itself runs event loops (its message box, the close); a second exception meanwhile is only
-        // written out.
+        // The report itself runs event loops (its message box, the close); a second exception meanwhile is
+        // only written out.
         if (m_reporting) return false;
         m_reporting = true;
         if (m_handler)

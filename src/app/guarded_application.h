@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QApplication>
-
 #include <exception>
 #include <functional>
 #include <string>
@@ -15,11 +14,12 @@ public:
     GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
     bool notify(QObject* receiver, QEvent* event) override;
-    // Called in the GUI thread with the text of each exception caught at the event loop. Without a handler the
-    // text goes to stderr and the event loop is asked to end with 1.
+    // Called in the GUI thread with the text of each exception caught at the event loop. Without a handler
+    // the text goes to stderr and the event loop is asked to end with 1.
     void onUncaught(std::function<void(const std::string& text)> handler) { m_handler = std::move(handler); }
 
-    // The text shown for an exception: its what(), or a plain phrase for anything that is not a std::exception.
+    // The text shown for an exception: its what(), or a plain phrase for anything that is not a
+    // std::exception.
     static std::string describe(std::exception_ptr error);
 
 private:

@@ -1,6 +1,5 @@
 // avuzevi: program entry.
 #include <QMessageBox>
-
 #include <iostream>
 
 #include "app/program.h"
@@ -11,7 +10,8 @@ int main(int argc, char** argv) {
     try {
         return avz::runProgram(app, std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
-        // Everything the run built is gone by now: the reader thread joined, the port and the settings closed.
+        // Everything the run built is gone by now: the reader thread joined, the port and the settings
+        // closed.
         const std::string text = avz::GuardedApplication::describe(std::current_exception());
         std::cerr << "avuzevi: " << text << "\n";
         QMessageBox::critical(nullptr, QStringLiteral("VIZ Avuzevi"), QString::fromStdString(text));

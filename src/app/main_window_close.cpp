@@ -2,7 +2,6 @@
 // before the reader and the port go, and the windows that close with the main window.
 #include <QApplication>
 #include <QTimer>
-
 #include <chrono>
 #include <iostream>
 
@@ -46,8 +45,8 @@ bool TForm1::closeInStages() {
             QTimer::singleShot(kCloseRetryMs, this, [this] { close(); });
             return false;
         }
-        // It never returned: the window goes, and the reader and the port are left to the program's end rather
-        // than pulled from under it.
+        // It never returned: the window goes, and the reader and the port are left to the program's end
+        // rather than pulled from under it.
         std::cerr << "avuzevi: an exchange did not end when the window closed\n";
         m_closeStage = CloseStage::Done;
         closeOtherTopLevelWindows();

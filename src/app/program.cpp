@@ -59,8 +59,8 @@ int runProgram(GuardedApplication& app, std::vector<std::string> args, const Pro
     Dialogs& errorDialogs = seams.dialogs ? *seams.dialogs : errorBoxes;
     SystemClock clock;
     QtSettingsStore settings;
-    AppServices services{link,     pump,    dialogs, clock, settings, options,
-                         buildPortList(options.ports, simPath, systemPorts())};
+    AppServices services{
+        link, pump, dialogs, clock, settings, options, buildPortList(options.ports, simPath, systemPorts())};
     services.listPorts = [&options, simPath, systemPorts] {
         return buildPortList(options.ports, simPath, systemPorts());
     };
@@ -72,8 +72,8 @@ int runProgram(GuardedApplication& app, std::vector<std::string> args, const Pro
     pump.watch(form1.linkState().flags.shuttingDown);
     qtDialogs.watch(form1.linkState().flags.shuttingDown);
 
-    // A quit asked for before the event loop runs (during the start-up search) would be lost: the exit code is
-    // kept here and the loop is not entered once the window has closed.
+    // A quit asked for before the event loop runs (during the start-up search) would be lost: the exit code
+    // is kept here and the loop is not entered once the window has closed.
     int exitCode = 0;
     app.onUncaught([&](const std::string& text) {
         exitCode = 1;
@@ -99,7 +99,8 @@ int runProgram(GuardedApplication& app, std::vector<std::string> args, const Pro
     // A close that came in during the search has waited for it to return; it ends now.
     if (form1.closeRequested()) form1.close();
     const int rc = form1.closeFinished() ? exitCode : QApplication::exec();
-    // An exception's report may have ended the loop while an exchange still held the port: the close ends here.
+    // An exception's report may have ended the loop while an exchange still held the port: the close ends
+    // here.
     if (!form1.closeFinished()) form1.close();
     app.onUncaught({});
     if (!statusFile.empty()) {

@@ -1,11 +1,10 @@
 // Message boxes and file dialogs on Qt Widgets.
 #include "app/qt_dialogs.h"
 
-#include <vector>
-
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <vector>
 
 namespace avz {
 
@@ -88,10 +87,12 @@ std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& spec) {
     if (closing()) return std::nullopt;
     const QString dir = QString::fromStdString(spec.initialDir.empty() ? spec.initialName
                                                                        : spec.initialDir + "/" + spec.initialName);
-    QFileDialog dlg(m_parent, QString::fromStdString(spec.title), dir, QString::fromStdString(qtFilter(spec.filter)));
+    QFileDialog dlg(m_parent, QString::fromStdString(spec.title), dir,
+                    QString::fromStdString(qtFilter(spec.filter)));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    if (execUnlessClosing(dlg) != QDialog::Accepted || closing() || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    if (execUnlessClosing(dlg) != QDialog::Accepted || closing() || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
     return dlg.selectedFiles().front().toStdString();
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-
 #include <atomic>
 
 #include "core/pump.h"

@@ -6,7 +6,9 @@
 namespace avz {
 
 namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 }  // namespace
 
 bool portNameLess(const std::string& a, const std::string& b) {

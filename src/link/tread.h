@@ -40,8 +40,8 @@ public:
     // The exchanges' hand-over: the loop is asked to park before it sends its next batch, and honours that at
     // its next turn without a batch in flight; meanwhile pump keeps serving the hand-overs of the batch's
     // replies. Past timeoutMs, or once the program is closing, it is parked wherever it is. From inside a
-    // hand-over (the loop waits for it and cannot reach its batch's end) it is parked at once. Indicator calls
-    // the loop posted before it parked have run when this returns.
+    // hand-over (the loop waits for it and cannot reach its batch's end) it is parked at once. Indicator
+    // calls the loop posted before it parked have run when this returns.
     bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs = avz::kReaderParkWaitMs) override;
     // Parks the loop has made at a batch's end since it was created (for tests and figures).
     int batchEndParks() const;

@@ -131,8 +131,8 @@ bool Detection::detectAllPorts() {
 }
 
 void Detection::retryLoop(bool disableMainWindow) {
-    while (!m_pump.shuttingDown() &&
-           m_dialogs.message(kRetryText, kConnectionErrorCaption, Buttons::YesNo, Icon::Error) == avz::Answer::Yes) {
+    while (!m_pump.shuttingDown() && m_dialogs.message(kRetryText, kConnectionErrorCaption, Buttons::YesNo,
+                                                       Icon::Error) == avz::Answer::Yes) {
         m_host.setDetectingPanelText(kDetectingRetryText);
         m_host.showDetectingPanel();
         if (disableMainWindow) m_host.setMainWindowEnabled(false);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
 #include <chrono>
 #include <stdexcept>
 
@@ -26,7 +25,7 @@ struct ProgramRun {
 
 // Runs the program; a run still going after 15 s is ended with kStuck.
 ProgramRun runWith(std::vector<std::string> args, test::ScriptedDialogs& dialogs,
-            const std::function<void(AppWindows&)>& started) {
+                   const std::function<void(AppWindows&)>& started) {
     auto* app = static_cast<GuardedApplication*>(QApplication::instance());
     ProgramRun run;
     const QMetaObject::Connection closed =
@@ -41,30 +40,30 @@ ProgramRun runWith(std::vector<std::string> args, test::ScriptedDialogs& dialogs
     const auto start = std::chrono::steady_clock::now();
     run.rc = runProgram(*app, std::move(args), seams);
     run.tookMs = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
     QObject::disconnect(closed);
     return run;
 }
 
-const std::vector<Shown> kNoSensor{
-    {"  Could not establish connection.  \n\n      Do you want to retry?", "CONNECTION ERROR", Buttons::YesNo,
-     Icon::Error},
-    {"Sensor not found.", "CONNECTION ERROR", Buttons::Ok, Icon::Error}};
+const std::vector<Shown> kNoSensor{{"  Could not establish connection.  \n\n      Do you want to retry?",
+                                    "CONNECTION ERROR", Buttons::YesNo, Icon::Error},
+                                   {"Sensor not found.", "CONNECTION ERROR", Buttons::Ok, Icon::Error}};
 
 TEST(Program, EveryWindowClosesWithTheMainWindowAndTheProgramEnds) {
     test::ScriptedDialogs dialogs;
     const ProgramRun run = runWith({"--quit-after", "700"}, dialogs, [](AppWindows& w) {
-        for (QWidget* window : std::initializer_list<QWidget*>{w.form3.get(), w.form4.get(), w.form5.get(),
-                                                               w.form6.get(), w.form7.get(), w.form8.get(),
-                                                               w.form9.get(), w.form10.get(), w.form11.get(),
-                                                               w.form12.get()})
+        for (QWidget* window : std::initializer_list<QWidget*>{
+                 w.form3.get(), w.form4.get(), w.form5.get(), w.form6.get(), w.form7.get(), w.form8.get(),
+                 w.form9.get(), w.form10.get(), w.form11.get(), w.form12.get()})
             window->show();
     });
     EXPECT_EQ(run.rc, 0);
     EXPECT_TRUE(run.lastWindowClosed);
     EXPECT_LT(run.tookMs, 10000);
     EXPECT_EQ(dialogs.shown, kNoSensor);
-    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
 TEST(Program, AnExceptionReachingTheEventLoopIsShownAndEndsTheProgram) {
@@ -85,7 +84,8 @@ TEST(Program, AnExceptionReachingTheEventLoopIsShownAndEndsTheProgram) {
 }  // namespace avz
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     avz::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

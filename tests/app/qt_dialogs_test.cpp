@@ -1,14 +1,14 @@
-// The real message boxes and file dialogs once the program is closing: none shows, and one that is open closes.
+// The real message boxes and file dialogs once the program is closing: none shows, and one that is open
+// closes.
+#include "app/qt_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-
 #include <atomic>
-
-#include "app/qt_dialogs.h"
 
 namespace avz {
 namespace {
@@ -30,16 +30,19 @@ TEST(QtDialogs, NothingShowsOnceTheProgramIsClosingAndAnOpenBoxCloses) {
         t.start();
         bool sawBox = false;
         QTimer::singleShot(50, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) sawBox = sawBox || (w->isVisible() && w->inherits("QMessageBox"));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                sawBox = sawBox || (w->isVisible() && w->inherits("QMessageBox"));
         });
-        EXPECT_EQ(dialogs.message("  Could not establish connection.  ", "CONNECTION ERROR", c.buttons, Icon::Error),
+        EXPECT_EQ(dialogs.message("  Could not establish connection.  ", "CONNECTION ERROR", c.buttons,
+                                  Icon::Error),
                   c.closed);
         EXPECT_TRUE(sawBox);
         EXPECT_LT(t.elapsed(), 2000);
         // Asked afterwards: no box at all.
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) shown = shown || (w->isVisible() && w->inherits("QMessageBox"));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                shown = shown || (w->isVisible() && w->inherits("QMessageBox"));
         });
         t.restart();
         EXPECT_EQ(dialogs.message("Sensor not found.", "CONNECTION ERROR", c.buttons, Icon::Error), c.closed);
@@ -50,8 +53,10 @@ TEST(QtDialogs, NothingShowsOnceTheProgramIsClosingAndAnOpenBoxCloses) {
     // File dialogs the same way.
     QTimer::singleShot(150, [&] { closing = true; });
     closing = false;
-    EXPECT_FALSE(dialogs.openFile(FileDialogSpec{"Open", "Area file (*.ara)|*.ara", "ara", "", ""}).has_value());
-    EXPECT_FALSE(dialogs.saveFile(FileDialogSpec{"Save", "Area file (*.ara)|*.ara", "ara", "", ""}).has_value());
+    EXPECT_FALSE(
+        dialogs.openFile(FileDialogSpec{"Open", "Area file (*.ara)|*.ara", "ara", "", ""}).has_value());
+    EXPECT_FALSE(
+        dialogs.saveFile(FileDialogSpec{"Save", "Area file (*.ara)|*.ara", "ara", "", ""}).has_value());
 }
 
 }  // namespace

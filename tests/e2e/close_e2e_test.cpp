@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -127,7 +126,8 @@ TEST(CloseE2E, ClosingDuringAnAreaReadWaitsForItAndShowsNothingAfterwards) {
         rig.windows.form1->showAndDetect();
         ASSERT_TRUE(rig.form().linkState().flags.connected);
         ASSERT_NE(rig.form().readerThread(), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(rig.log).find("$G\n") != std::string::npos; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return readFile(rig.log).find("$G\n") != std::string::npos; }, 5000));
         rig.dialogs.answer(Answer::Ok);
         rig.closeIn(closeAtMs);
         const auto start = rig.pump.nowMs();
@@ -146,10 +146,9 @@ TEST(CloseE2E, ClosingDuringAReconnectSearchEndsItWithoutQuestionsOrPorts) {
     Rig rig({"--silent", "V"});
     rig.windows.form1->showAndDetect();
     ASSERT_FALSE(rig.form().linkState().flags.connected);
-    const std::vector<Shown> atStart{
-        {"  Could not establish connection.  \n\n      Do you want to retry?", "CONNECTION ERROR", Buttons::YesNo,
-         Icon::Error},
-        {"Sensor not found.", "CONNECTION ERROR", Buttons::Ok, Icon::Error}};
+    const std::vector<Shown> atStart{{"  Could not establish connection.  \n\n      Do you want to retry?",
+                                      "CONNECTION ERROR", Buttons::YesNo, Icon::Error},
+                                     {"Sensor not found.", "CONNECTION ERROR", Buttons::Ok, Icon::Error}};
     ASSERT_EQ(rig.dialogs.shown, atStart);
     // Yes to the retry question, had it come after the close, would search the ports again.
     rig.dialogs.answer(Answer::Yes);

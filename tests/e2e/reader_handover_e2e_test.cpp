@@ -4,7 +4,6 @@
 
 #include <QTest>
 #include <QTimer>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -177,11 +176,12 @@ TEST(ReaderHandOverE2E, AreaReadTakesThePortAtTheEndOfABatch) {
         const std::size_t first = sent.find("$FR11\n");
         const std::size_t last = sent.find("$FR18\n");
         ASSERT_NE(last, std::string::npos);
-        const std::string_view beforeExchange = std::string_view(sent).substr(dialogs.logSize[0], first - dialogs.logSize[0]);
+        const std::string_view beforeExchange =
+            std::string_view(sent).substr(dialogs.logSize[0], first - dialogs.logSize[0]);
         const std::string_view exchange = std::string_view(sent).substr(first, last + 6 - first);
-        std::cout << "OK to first $FR11: " << toFirstMs << " ms; Area Read: " << readMs << " ms; polls after OK: "
-                  << countOf(beforeExchange, "$G\n") << "; polls during the exchange: " << countOf(exchange, "$G\n")
-                  << "\n";
+        std::cout << "OK to first $FR11: " << toFirstMs << " ms; Area Read: " << readMs
+                  << " ms; polls after OK: " << countOf(beforeExchange, "$G\n")
+                  << "; polls during the exchange: " << countOf(exchange, "$G\n") << "\n";
         EXPECT_EQ(result, AreaTransferResult::Complete);
         // The exchange waited for at most the one batch that was in flight when OK was answered.
         EXPECT_LE(toFirstMs, 300);
@@ -191,7 +191,8 @@ TEST(ReaderHandOverE2E, AreaReadTakesThePortAtTheEndOfABatch) {
         EXPECT_LE(readMs, 1000);
     }
     EXPECT_EQ(reader.batchEndParks(), parksBefore + 1) << "parked by the request, not by the time-out";
-    EXPECT_EQ(dialogs.shown.back(), (test::Shown{"AREA READING COMPLETE.", "AREA", Buttons::Ok, Icon::Information}));
+    EXPECT_EQ(dialogs.shown.back(),
+              (test::Shown{"AREA READING COMPLETE.", "AREA", Buttons::Ok, Icon::Information}));
 
     // Polling goes on afterwards, with a fresh version request.
     const int scans = gui.scans;

@@ -104,18 +104,17 @@ TEST(CliE2E, SendPrintsTheJoinedReplyOrTimesOut) {
 }
 
 // The sensor sees DTR and RTS low. A pseudo terminal has no modem lines to read back, so the system calls of
-// the real command-line tool are traced instead: right after the port opens, and before anything is written to
-// it, both lines are lowered.
+// the real command-line tool are traced instead: right after the port opens, and before anything is written
+// to it, both lines are lowered.
 TEST(SerialLinkE2E, ControlLinesAreLoweredRightAfterOpening) {
     if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
     test::SimProcess sim({"--baud", "19200"});
     ASSERT_TRUE(sim.ok());
     const std::filesystem::path trace = std::filesystem::temp_directory_path() / "lines.trace";
-    const test::RunResult r =
-        test::runProgram({"/usr/bin/strace", "-f", "-e", "trace=openat,ioctl,write", "-o", trace.string(),
-                          test::SimProcess::binary("avuzevi-cli"), "--port", sim.path(), "--baud", "19200", "send",
-                          "V\\n"},
-                         20000);
+    const test::RunResult r = test::runProgram(
+        {"/usr/bin/strace", "-f", "-e", "trace=openat,ioctl,write", "-o", trace.string(),
+         test::SimProcess::binary("avuzevi-cli"), "--port", sim.path(), "--baud", "19200", "send", "V\\n"},
+        20000);
     std::ifstream in(trace);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -124,7 +123,8 @@ TEST(SerialLinkE2E, ControlLinesAreLoweredRightAfterOpening) {
         GTEST_SKIP() << "the system calls cannot be traced here: " << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::smatch open;
-    ASSERT_TRUE(std::regex_search(calls, open, std::regex("openat\\(AT_FDCWD, \"" + sim.path() + "\".* = ([0-9]+)")))
+    ASSERT_TRUE(
+        std::regex_search(calls, open, std::regex("openat\\(AT_FDCWD, \"" + sim.path() + "\".* = ([0-9]+)")))
         << calls;
     const std::string fd = open[1];
     const std::size_t opened = static_cast<std::size_t>(open.position(0));

@@ -1,16 +1,16 @@
 // The reader thread: replies reach the GUI thread in order, suspend parks the loop, resume continues.
+#include "link/tread.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
 #include <chrono>
 #include <functional>
 #include <thread>
 
-#include "link/tread.h"
 #include "sim/simulated_port.h"
 
 namespace avz {
