@@ -51,9 +51,7 @@ std::vector<std::string> buildPortList(const std::vector<std::string>& named, co
     };
     for (const auto& p : named) add(p);
     add(simulated);
-    std::vector<std::string> sorted = system;
-    sortPortNames(sorted);
-    for (const auto& p : sorted) add(p);
+    for (const auto& p : system) add(p);
     return out;
 }
 

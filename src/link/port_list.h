@@ -13,8 +13,8 @@ inline constexpr int kPortEntryCount = 20;
 bool portNameLess(const std::string& a, const std::string& b);
 void sortPortNames(std::vector<std::string>& names);
 
-// Joins the sources in that order, the system's ports sorted by portNameLess, dropping empty names and
-// repeats, and keeps at most 20 entries.
+// Joins the sources in that order, dropping empty names and repeats, and keeps at most 20 entries. The system's
+// ports come sorted by sortPortNames, so the first twenty in counting order are kept.
 std::vector<std::string> buildPortList(const std::vector<std::string>& named, const std::string& simulated,
                                        const std::vector<std::string>& system);
 

@@ -22,6 +22,7 @@ TEST(PortList, SystemPortsInNaturalOrder) {
     std::vector<std::string> system;
     for (int i = 20; i >= 0; --i) system.push_back("/dev/ttyS" + std::to_string(i));
     system.insert(system.begin(), {"/dev/ttyUSB10", "/dev/ttyACM0", "/dev/ttyUSB9", "/dev/ttyUSB1"});
+    sortPortNames(system);
     const auto list = buildPortList({}, "", system);
     const std::vector<std::string> want{"/dev/ttyACM0", "/dev/ttyS0",  "/dev/ttyS1",  "/dev/ttyS2",
                                         "/dev/ttyS3",   "/dev/ttyS4",  "/dev/ttyS5",  "/dev/ttyS6",
