@@ -21,11 +21,15 @@ int usage(const char* why) {
                  "                   [--only-baud 19200|57600|115200] [--control FIFO]\n"
                  "                   [--area-reject K] [--area-confirm-fail K] [--area-read-status K]\n"
                  "                   [--area-short-read K] [--silent COMMAND] [--silent-after N]\n"
+                 "                   [--io-inputs 0..31] [--io-outputs 0..7] [--io-state 0|1]\n"
+                 "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
+                 "                   [--io-reject on|off]\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
                  "           drop N, silent on|off, unplug, replug,\n"
                  "           area-reject K|off, area-confirm-fail K|off, area-read-status K|off,\n"
-                 "           area-short-read K|off, silent-command COMMAND [AFTER]|off.\n";
+                 "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
+                 "           and the --io- settings without their dashes (io-inputs N ...).\n";
     return 2;
 }
 
@@ -114,6 +118,11 @@ int main(int argc, char** argv) {
         } else if (a == "--silent-after") {
             const char* v = value("N");
             if (!v || !toInt(v, 0, 1 << 30, sensorOptions.silentAfter)) return usage("--silent-after needs a count");
+        } else if (a.rfind("--io-", 0) == 0) {
+            const char* v = value("VALUE");
+            if (!v) return usage((a + " needs a value").c_str());
+            const auto why = avz::sim::applyIoSetting({a.substr(2), v}, sensorOptions.io);
+            if (!why || !why->empty()) return usage(why ? why->c_str() : ("unknown option " + a).c_str());
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
             return 0;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sim/sim_areas.h"
+#include "sim/sim_io.h"
 
 namespace avz::sim {
 
@@ -23,6 +24,7 @@ struct SimOptions {
     SimAreaFaults areaFaults{};    // faults on the area blocks
     std::string silentCommand{};   // command lines starting with this get no answer ...
     int silentAfter = 0;           // ... once this many of them were answered
+    SimIoOptions io{};             // the inputs, outputs and state bit at start, and the I/O faults
 };
 
 // Products whose version records the simulator is used with: every model identification accepts, and the
@@ -48,6 +50,8 @@ public:
     // The area blocks the sensor holds, per model.
     SimAreaStore& areas() { return m_areas; }
     SimAreaFaults& areaFaults() { return m_options.areaFaults; }
+    // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
+    SimIo& io() { return m_io; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -74,6 +78,7 @@ private:
     int m_stepCount;
     std::string m_line;  // command being received
     SimAreaStore m_areas;
+    SimIo m_io;
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;

@@ -10,6 +10,7 @@
 #include "areas/area_file.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
+#include "cli/cli_io.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "sensor/detection.h"
@@ -62,6 +63,13 @@ const char* kHelp =
     "                       detect, record N scans (1..250) at the interval (default 10) and save them\n"
     "                       to the new file OUT.xls with the header lines\n"
     "  play-info FILE       read a recorded-data file and print its model and frame count\n"
+    "  io [--count N]       detect, then poll with \"I/O Check\" checked and print N reports (default 1):\n"
+    "                       raw:, input1: .. input5: (value and box), output1: .. output3:, state:, area:\n"
+    "  io set [inputK=on|off|auto ...] [outputK=on|off|auto ...]\n"
+    "                       force inputs 1..5 and outputs 1..3 on or off (others auto: the sensor's own)\n"
+    "  io malfunction on|off|auto\n"
+    "                       force the malfunction signal, or leave it to the sensor\n"
+    "  io release           hand every input and output back to the sensor\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -285,6 +293,17 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
         SystemClock clock;
         return recordToFile(link, pump, clock, model, recordArgs, std::max(g.timeoutMs, 3000), io.err);
+    }
+    if (command == "io") {
+        IoCommand ioCommand;
+        std::string why;
+        if (!parseIoCommand(rest, ioCommand, why)) return usage(io, why);
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        return runIoCommand(ioCommand, link, pump, dialogs, session.flags(), model, g.timeoutMs, io.out,
+                            io.err);
     }
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))
