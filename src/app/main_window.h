@@ -243,11 +243,13 @@ private:
     void applyStartSwitches();
     void applyMainSettings(avz::MainSettings s);
     avz::AllSettings collectSettings() const;
+    // Steps of the close up to shuttingDown: the save questions and the settings.
     void FormClose();
     void applyCaptions(bool japanese, bool includeIoLabels);
     void renameLists(bool japanese);
     void switchLanguage(bool japanese);
-    void suspendReader();
+    // Parks the reader (at the end of its batch when asked) if it runs; resumeReader undoes it.
+    void suspendReader(bool atBatchEnd = false);
     void resumeReader();
 
     avz::AppServices& m_services;
@@ -687,6 +689,26 @@ private:
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
     // ---- end view
+    // ---- close: closing while an exchange or a search runs, and the windows that go with the main window
+public:
+    // The close began (its questions were asked and shuttingDown is set), and it ran to its end (the reader
+    // is gone, the port closed, every top-level window closed).
+    bool closeRequested() const { return m_closeStage != CloseStage::Open; }
+    bool closeFinished() const { return m_closeStage == CloseStage::Done; }
+    // An exception reached the event loop: its text in an error box, then the ordinary close.
+    void uncaughtException(avz::Dialogs& dialogs, const std::string& text);
+
+private:
+    enum class CloseStage { Open, Asking, Waiting, Done };
+    // closeEvent's work; true when the window may close now.
+    bool closeInStages();
+    // The end of the close: the reader, the port and the other windows.
+    void closeDown();
+    void closeOtherTopLevelWindows();
+
+    CloseStage m_closeStage = CloseStage::Open;
+    std::int64_t m_closeWaitStartMs = 0;
+    // ---- end close
     // ---- iocheck: the I/O check window, its "$IR" reports and its exchanges
 public slots:
     void IOCheck1Click();
