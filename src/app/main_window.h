@@ -33,7 +33,14 @@
 #include "link/scan_decoder.h"
 #include "view/scan_view_widget.h"
 #include "view/view_renderer.h"
+// ---- inspect
+#include "tools/correction_record.h"
+#include "tools/inspection_decoder.h"
+// ---- end inspect
 #include <QImage>
+// ---- fram
+#include "tools/fram_editor.h"
+// ---- end fram
 #include <string_view>
 
 class QAction;
@@ -94,6 +101,8 @@ public:
     void attachWindows(const SecondaryWindows& windows) {
         m_windows = windows;
         attachRecordWindow();
+        attachInspection();
+        attachFramWindows();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -693,4 +702,50 @@ private:
     void wireIoCheck();
     std::shared_ptr<IoHost> m_ioHost;
     // ---- end iocheck
+    // ---- inspect: inspection decoding, the waveform request's inputs and the correction data record window
+public:
+    // The waveform inspection's statistics, grid, sheet and figures, with the inputs they come from.
+    avz::InspectionState& inspection() { return m_inspection; }
+    // The waveform window's Step, kind and APD fields, as the reader's request and the decoder read them.
+    void setInspectionInputs(const avz::InspectionInputs& inputs);
+    // The correction data record window's rules; none before the windows are attached.
+    avz::CorrectionRecord* correctionRecord() const;
+    // The waveform window's "Record": the record window shown and armed, "Record" checked.
+    void armInspectionRecord();
+
+signals:
+    // A reply was decoded into the inspection grid, sheet and figures.
+    void inspectionDecoded();
+
+private:
+    void attachInspection();
+
+    avz::InspectionState m_inspection;
+    avz::InspectionDecoder m_inspectionDecoder{m_inspection};
+    // ---- end inspect
+    // ---- fram: the FRAM editor and the mode select window
+public:
+    // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.
+    avz::FramEditor* framEditor() const;
+    // The FRAM editor's "Dist", "Level" and "AGC" boxes as the scan decoder and the view read them (all off
+    // while there is no editor).
+    struct FramChannels {
+        bool dist = false;
+        bool level = false;
+        bool agc = false;
+    };
+    FramChannels framChannels() const;
+
+public slots:
+    void FRAMEditor1Click();
+    void NModeSelectClick();
+    void ErrorCheck1Click();
+
+private:
+    class FramBridge;
+    friend class FramBridge;
+    void attachFramWindows();
+    // Shared so that the shell's constructor needs no complete type of it.
+    std::shared_ptr<FramBridge> m_framBridge;
+    // ---- end fram
 };
