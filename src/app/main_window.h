@@ -32,6 +32,7 @@
 #include "core/text_grid.h"
 #include "link/scan_decoder.h"
 #include "view/scan_view_widget.h"
+#include "view/view_renderer.h"
 // ---- inspect
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
@@ -665,6 +666,11 @@ private:
     avz::ScanViewWidget* m_scanView = nullptr;
     avz::ScanRepaintState m_scanRepaint;
     QImage m_viewImage;
+    // The picture drawn before m_viewImage: the next repaint draws into it once Panel1 has let it go, so no
+    // repaint allocates or copies a picture.
+    QImage m_viewImageSpare;
+    // Keeps the background, area and grid between repaints.
+    avz::ViewRenderer m_viewRenderer;
     avz::Rgb m_viewBackground{255, 255, 255};
     int m_fromStep = 0;
     int m_toStep = 0;
