@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "sim/sim_fram.h"
+
 namespace avz::sim {
 
 namespace {
@@ -64,6 +66,14 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
     }
+    if (verb == "inspect-samples" || verb == "inspect-fault") {
+        std::string why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyInspectControl(words, s.inspectOptions()); });
+        return why;
+    }
+    std::optional<std::string> fram;
+    server.withSensor([&](SimulatedSensor& s) { fram = applyFramControl(words, s); });
+    if (fram) return *fram;
     if (verb == "silent" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
         server.setSilent(words[1] == "on");
         return {};
@@ -79,6 +89,9 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         std::cout << server.path() << std::endl;
         return {};
     }
+    std::optional<std::string> io;
+    server.withSensor([&](SimulatedSensor& s) { io = applyIoSetting(words, s.io().options()); });
+    if (io) return *io;
     return "unknown control command: " + line;
 }
 

@@ -39,8 +39,11 @@ double rayToCircle(double dx, double dy, double cx, double cy, double r) {
 }  // namespace
 
 SimulatedSensor::SimulatedSensor(SimOptions options)
-    : m_options(std::move(options)), m_baud(m_options.onlyBaud != 0 ? m_options.onlyBaud : m_options.baud),
-      m_stepCount(stepCountFor(m_options.model)), m_rng(m_options.seed) {}
+    : m_options(std::move(options)),
+      m_baud(m_options.onlyBaud != 0 ? m_options.onlyBaud : m_options.baud),
+      m_stepCount(stepCountFor(m_options.model)),
+      m_io(m_options.io),
+      m_rng(m_options.seed) {}
 
 int SimulatedSensor::stepCountFor(const std::string& model) {
     const auto ldm = model.find("LDM");
@@ -110,7 +113,13 @@ std::string SimulatedSensor::answer(const std::string& line, std::int64_t nowMs)
     if (!m_options.silentCommand.empty() && line.rfind(m_options.silentCommand, 0) == 0 &&
         m_silentAnswered++ >= m_options.silentAfter)
         return {};
-    if (auto reply = m_areas.answer(line, m_options.model, m_options.areaFaults)) return applyFaults(*reply);
+    if (auto reply = m_areas.answer(line, m_options.model, m_options.areaFaults, m_pending))
+        return applyFaults(*reply);
+    if (auto reply = m_fram.answer(line, m_options.model, m_pending)) return applyFaults(*reply);
+    if (auto reply = m_pending.answer(line)) return applyFaults(*reply);
+    if (auto reply = m_io.answer(line)) return applyFaults(*reply);
+    if (auto reply = m_inspect.answer(line, m_options.inspect))
+        return reply->empty() ? *reply : applyFaults(*reply);
     if (line == "V") return applyFaults(versionReply());
     if (line == "$G") return applyFaults(scanReply(nowMs));
     if (line.size() == 14 && line[0] == 'S' && line.find_first_not_of("0123456789", 1) == std::string::npos) {

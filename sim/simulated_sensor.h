@@ -9,6 +9,10 @@
 #include <utility>
 
 #include "sim/sim_areas.h"
+#include "sim/sim_fram.h"
+#include "sim/sim_pending.h"
+#include "sim/sim_io.h"
+#include "sim/sim_inspect.h"
 
 namespace avz::sim {
 
@@ -23,6 +27,8 @@ struct SimOptions {
     SimAreaFaults areaFaults{};    // faults on the area blocks
     std::string silentCommand{};   // command lines starting with this get no answer ...
     int silentAfter = 0;           // ... once this many of them were answered
+    SimIoOptions io{};             // the inputs, outputs and state bit at start, and the I/O faults
+    SimInspectOptions inspect{};   // inspection records: samples and faults
 };
 
 // Products whose version records the simulator is used with: every model identification accepts, and the
@@ -48,6 +54,12 @@ public:
     // The area blocks the sensor holds, per model.
     SimAreaStore& areas() { return m_areas; }
     SimAreaFaults& areaFaults() { return m_options.areaFaults; }
+    // The FRAM parameter block, its error code and faults, per model.
+    SimFramStore& fram() { return m_fram; }
+    // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
+    SimIo& io() { return m_io; }
+    // The inspection records it answers with, and their faults.
+    SimInspectOptions& inspectOptions() { return m_options.inspect; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -74,6 +86,10 @@ private:
     int m_stepCount;
     std::string m_line;  // command being received
     SimAreaStore m_areas;
+    SimFramStore m_fram;
+    SimPendingBlock m_pending;  // the block "$FC0" stores: the area or FRAM block written last
+    SimIo m_io;
+    SimInspect m_inspect;
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;

@@ -32,7 +32,15 @@
 #include "core/text_grid.h"
 #include "link/scan_decoder.h"
 #include "view/scan_view_widget.h"
+#include "view/view_renderer.h"
+// ---- inspect
+#include "tools/correction_record.h"
+#include "tools/inspection_decoder.h"
+// ---- end inspect
 #include <QImage>
+// ---- fram
+#include "tools/fram_editor.h"
+// ---- end fram
 #include <string_view>
 
 class QAction;
@@ -93,6 +101,8 @@ public:
     void attachWindows(const SecondaryWindows& windows) {
         m_windows = windows;
         attachRecordWindow();
+        attachInspection();
+        attachFramWindows();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -157,7 +167,9 @@ public:
 
     // The shared steps of the port handlers.
     void selectPort(const QString& caption, int entry);
-    void changeSpeed(int entry);
+    // Changes to speed entry 1..3 from the marks before the click; false when the click was refused or did
+    // nothing, so its mark goes back.
+    bool changeSpeed(int entry);
     void closeLink();
 
     // Start-up, in two halves: FormCreate reads the settings and applies the switches before the secondary
@@ -232,11 +244,13 @@ private:
     void applyStartSwitches();
     void applyMainSettings(avz::MainSettings s);
     avz::AllSettings collectSettings() const;
+    // Steps of the close up to shuttingDown: the save questions and the settings.
     void FormClose();
     void applyCaptions(bool japanese, bool includeIoLabels);
     void renameLists(bool japanese);
     void switchLanguage(bool japanese);
-    void suspendReader();
+    // Parks the reader (at the end of its batch when asked) if it runs; resumeReader undoes it.
+    void suspendReader(bool atBatchEnd = false);
     void resumeReader();
 
     avz::AppServices& m_services;
@@ -511,6 +525,26 @@ private:
     QWidget* m_playbackPanel = nullptr;
     QSlider* m_trackBar = nullptr;
     // ---- end recgui
+    // ---- marks: the check marks of the Port and Speed menus, decided by their handlers
+private:
+    // A click on a Port or Speed entry moves the marks before its handler runs. Every click starts from the
+    // marks the handlers and the program last left (m_marks), so a click that is refused or does nothing
+    // leaves them as they were, and a handler reads the marks as they were before the click.
+    struct PortMarks {
+        int port = 0;  // 1-based checked port entry, 0 none
+        bool disconnect = false;
+        int speed = 0;  // 1..3, 0 none
+    };
+    PortMarks readMarks() const;
+    void showMarks(const PortMarks& marks);
+    void rememberMarks();
+    void markedClick(const std::function<void()>& handler);
+    void portEntryClick(int entry);
+    void speedEntryClick(int entry);
+
+    PortMarks m_marks;
+    // ---- end marks
+
     // ---- view: live view, view handlers, step panel, log panes and area editing on the view
 public:
     // Every "$G" reply the dispatcher receives.
@@ -551,6 +585,8 @@ public slots:
     void Panel1MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void Panel1MouseMove(int x, int y, Qt::MouseButtons buttons);
     void Panel1MouseUp(int x, int y, Qt::MouseButton button);
+    // The view lost the mouse without a release (a modal window opened under the pointer).
+    void Panel1MouseLost();
     void Panel1Click();
     void FormKeyDown(int key);
     void FormResize();
@@ -619,6 +655,10 @@ private:
     void applyScheme(avz::ColourScheme scheme);
     void checkStepField(QLineEdit* field, int& stored);
     void startHandleDrag(int handle);
+    // Whether the drag has left the handle it started on (and so moves over the view); (x, y) the pointer.
+    bool dragReachedView(int x, int y);
+    // Ends a handle drag that commits nothing: the handles show the area's values again.
+    void endHandleDrag();
     int handleAt(int x, int y) const;
     bool hover(int x, int y);
     void showAreaText();
@@ -626,11 +666,19 @@ private:
     avz::ScanViewWidget* m_scanView = nullptr;
     avz::ScanRepaintState m_scanRepaint;
     QImage m_viewImage;
+    // The picture drawn before m_viewImage: the next repaint draws into it once Panel1 has let it go, so no
+    // repaint allocates or copies a picture.
+    QImage m_viewImageSpare;
+    // Keeps the background, area and grid between repaints.
+    avz::ViewRenderer m_viewRenderer;
     avz::Rgb m_viewBackground{255, 255, 255};
     int m_fromStep = 0;
     int m_toStep = 0;
     bool m_comboInUse = false;
     int m_dragHandle = -1;   // 0..6 vertex handles, 7 and 8 partition handles
+    bool m_dragOverView = false;  // the drag has left its handle
+    avz::HandleRect m_dragStartRect;
+    bool m_pressOnHandle = false;  // the last left press on the view fell on a handle
     bool m_stepPanelMoving = false;
     int m_wheelRemainder = 0;
     std::function<bool(QPrinter&)> m_choosePrinter;
@@ -647,4 +695,79 @@ private:
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
     // ---- end view
+    // ---- close: closing while an exchange or a search runs, and the windows that go with the main window
+public:
+    // The close began (its questions were asked and shuttingDown is set), and it ran to its end (the reader
+    // is gone, the port closed, every top-level window closed).
+    bool closeRequested() const { return m_closeStage != CloseStage::Open; }
+    bool closeFinished() const { return m_closeStage == CloseStage::Done; }
+    // An exception reached the event loop: its text in an error box, then the ordinary close.
+    void uncaughtException(avz::Dialogs& dialogs, const std::string& text);
+
+private:
+    enum class CloseStage { Open, Asking, Waiting, Done };
+    // closeEvent's work; true when the window may close now.
+    bool closeInStages();
+    // The end of the close: the reader, the port and the other windows.
+    void closeDown();
+    void closeOtherTopLevelWindows();
+
+    CloseStage m_closeStage = CloseStage::Open;
+    std::int64_t m_closeWaitStartMs = 0;
+    // ---- end close
+    // ---- iocheck: the I/O check window, its "$IR" reports and its exchanges
+public slots:
+    void IOCheck1Click();
+
+private:
+    class IoHost;
+    void wireIoCheck();
+    std::shared_ptr<IoHost> m_ioHost;
+    // ---- end iocheck
+    // ---- inspect: inspection decoding, the waveform request's inputs and the correction data record window
+public:
+    // The waveform inspection's statistics, grid, sheet and figures, with the inputs they come from.
+    avz::InspectionState& inspection() { return m_inspection; }
+    // The waveform window's Step, kind and APD fields, as the reader's request and the decoder read them.
+    void setInspectionInputs(const avz::InspectionInputs& inputs);
+    // The correction data record window's rules; none before the windows are attached.
+    avz::CorrectionRecord* correctionRecord() const;
+    // The waveform window's "Record": the record window shown and armed, "Record" checked.
+    void armInspectionRecord();
+
+signals:
+    // A reply was decoded into the inspection grid, sheet and figures.
+    void inspectionDecoded();
+
+private:
+    void attachInspection();
+
+    avz::InspectionState m_inspection;
+    avz::InspectionDecoder m_inspectionDecoder{m_inspection};
+    // ---- end inspect
+    // ---- fram: the FRAM editor and the mode select window
+public:
+    // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.
+    avz::FramEditor* framEditor() const;
+    // The FRAM editor's "Dist", "Level" and "AGC" boxes as the scan decoder and the view read them (all off
+    // while there is no editor).
+    struct FramChannels {
+        bool dist = false;
+        bool level = false;
+        bool agc = false;
+    };
+    FramChannels framChannels() const;
+
+public slots:
+    void FRAMEditor1Click();
+    void NModeSelectClick();
+    void ErrorCheck1Click();
+
+private:
+    class FramBridge;
+    friend class FramBridge;
+    void attachFramWindows();
+    // Shared so that the shell's constructor needs no complete type of it.
+    std::shared_ptr<FramBridge> m_framBridge;
+    // ---- end fram
 };

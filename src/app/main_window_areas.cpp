@@ -102,8 +102,8 @@ void TForm1::setAreaExchangeControlsEnabled(bool enabled) {
 }
 
 void TForm1::runAreaExchange(bool write) {
-    // Another exchange owns the port; its wait loop let this click through.
-    if (m_exchangeLock.busy()) return;
+    // Another exchange owns the port (its wait loop let this click through), or the program is closing.
+    if (m_exchangeLock.busy() || m_link.flags.shuttingDown) return;
     avz::NoReader noReader;
     avz::ReaderGate& reader = m_services.reader ? *m_services.reader : noReader;
     avz::AreaTransferContext ctx{m_services.link, m_services.pump, m_services.dialogs,
@@ -208,7 +208,8 @@ void TForm1::numericShapeChosen(int shape) {
     m_shapeList->setCurrentIndex(std::clamp(shape, 0, avz::kShapeRatio));
     m_shapeList->blockSignals(blocked);
     showAreaStatus();
-    m_viewPanel->update();
+    // The zones take the new shape.
+    repaintView();
 }
 
 void TForm1::numericAreaCommitted(int) {

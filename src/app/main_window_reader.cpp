@@ -23,8 +23,8 @@ void TForm1::createReaderThread() {
         startTimer4();
         return;
     }
-    // Tests on virtual time step the reader loop themselves.
-    if (!m_services.readerThread) return;
+    // Tests on virtual time step the reader loop themselves; a closing program starts no thread.
+    if (!m_services.readerThread || m_link.flags.shuttingDown) return;
     m_reader = std::make_unique<TRead>(m_services.link, m_link.flags, m_readerInputs, *this);
     setReaderGate(m_reader.get());
     m_reader->start();
@@ -131,8 +131,7 @@ void TForm1::setFramWriteButtonEnabled(bool enabled) {
 }
 
 void TForm1::setFramReadButtonEnabled(bool enabled) {
-    if (!m_windows.form6) return;
-    if (auto* read = m_windows.form6->findChild<QPushButton*>("Button1")) read->setEnabled(enabled);
+    if (avz::FramEditor* editor = framEditor()) editor->setReadEnabled(enabled);
 }
 
 void TForm1::enableSensorVersionButton() {
@@ -160,9 +159,6 @@ void TForm1::versionReply(std::string_view text) {
 }
 
 void TForm1::correctionReply(std::string_view) {}
-void TForm1::framReply(std::string_view) {}
-void TForm1::inspectionReply(std::string_view) {}
-void TForm1::ioReply(std::string_view) {}
 
 void TForm1::scanReply(std::string_view text) {
     handleScanReply(text);

@@ -79,8 +79,9 @@ public:
     }
     void focusView() override { m_f.m_viewPanel->setFocus(); }
     void clearLiveOverlay() override { m_f.m_scanRepaint.multiChannelView = false; }
-    void clearView() override { m_f.m_viewPanel->update(); }
-    void repaint() override { m_f.m_viewPanel->update(); }
+    // The view shows only what a repaint rendered: every frame is drawn anew.
+    void clearView() override { m_f.repaintView(); }
+    void repaint() override { m_f.repaintView(); }
     void setStatusText(const std::string& text) override { m_f.setPanelText(0, QString::fromStdString(text)); }
 
     // IdentifyHost: a file's header identifies its model as the sensor's version record does.
@@ -119,6 +120,9 @@ public:
     bool running() const override { return gate().running(); }
     void suspend() override { gate().suspend(); }
     void resume() override { gate().resume(); }
+    bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs) override {
+        return gate().parkAtBatchEnd(pump, timeoutMs);
+    }
 
 private:
     avz::ReaderGate& gate() const { return m_f.m_services.reader ? *m_f.m_services.reader : m_none; }
@@ -295,7 +299,7 @@ void TForm1::Frame2Click() {
 void TForm1::SpeedButton15Click() {
     m_player->toggleShowAll();
     showRecordedDataPicture();
-    m_viewPanel->update();
+    repaintView();
 }
 
 TForm1::RecordedOverlay TForm1::recordedOverlay() const {

@@ -11,8 +11,12 @@
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "cli/cli_areas.h"
+#include "cli/cli_io.h"
+#include "cli/cli_fram.h"
+#include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
+#include "cli/cli_sheet.h"
 #include "sensor/detection.h"
 #include "sensor/sensor_catalogue.h"
 #include "sensor/version_record.h"
@@ -64,6 +68,37 @@ const char* kHelp =
     "                       detect, record N scans (1..250) at the interval (default 10) and save them\n"
     "                       to the new file OUT.xls with the header lines\n"
     "  play-info FILE       read a recorded-data file and print its model and frame count\n"
+    "  io [--count N]       detect, then poll with \"I/O Check\" checked and print N reports (default 1):\n"
+    "                       raw:, input1: .. input5: (value and box), output1: .. output3:, state:, area:\n"
+    "  io set [inputK=on|off|auto ...] [outputK=on|off|auto ...]\n"
+    "                       force inputs 1..5 and outputs 1..3 on or off (others auto: the sensor's own)\n"
+    "  io malfunction on|off|auto\n"
+    "                       force the malfunction signal, or leave it to the sensor\n"
+    "  io release           hand every input and output back to the sensor\n"
+    "  inspect --samples N [--step DIGITS] [--kind origin|hosei|old] [--std-apd TEXT] [--m-rate TEXT]\n"
+    "                       detect, start the waveform inspection of one step (default the model's front\n"
+    "                       step, kind origin) and print N samples (\"sample\", count, values), then the\n"
+    "                       grid (\"grid\", row, six cells), \"result\" and \"setting-parameter\"\n"
+    "  inspect-record --rows R [--real-time] [--step DIGITS] [--kind ...] OUT.xls\n"
+    "                       as inspect, arm the correction data record (\"Real Time\" if asked), record\n"
+    "                       R rows (1..10799) and save them to the new file OUT.xls\n"
+    "  fram read OUT.txt|-  read the FRAM block into a new FRAM file (64 lines of four hexadecimal digits),\n"
+    "                       or to stdout with -\n"
+    "  fram write IN.txt    write a FRAM file's block to the sensor, read it back and compare:\n"
+    "                       \"verified: 64 words\" or each differing word as \"word N: file XXXX sensor YYYY\"\n"
+    "  fram diff IN.txt     print the words in which the sensor differs from the file (exit 1 when any)\n"
+    "  fram preset before-adjustment|before-correction|shipping\n"
+    "                       read the block, apply the preset for the model, write and verify it\n"
+    "  mode get             read the KVR-W61 mode words: range, median, median mode, error code and codes\n"
+    "  mode set --range 90|180 [--median 6|7|8] [--median-mode normal|special]\n"
+    "                       (model KVR-W61) apply a mode, read the areas, print the mode read back\n"
+    "  mode clear-error     write 0000 into the error code word and print it read back\n"
+    "  sheet cell FILE ROW COLUMN\n"
+    "                       print a cell of the workbook's active sheet as an integer (a formula's computed\n"
+    "                       value); COLUMN as a number or letters\n"
+    "  sheet paste TEXTFILE [--template FILE] OUT\n"
+    "                       paste the TAB/LF table of TEXTFILE into a new workbook (or the template, at its\n"
+    "                       current cell) and save it as the new file OUT (.xls: TAB text, else .xlsx)\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -273,6 +308,11 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         }
         return printScans(link, pump, session.flags(), model, scans, g.timeoutMs, io.out, io.err);
     }
+    if (command == "sheet") {
+        std::string why;
+        const int rc = sheetCommand(rest, dialogs, io.out, why);
+        return rc == 2 ? usage(io, why) : rc;
+    }
     if (command == "play-info") {
         if (rest.size() != 1) return usage(io, "play-info takes FILE");
         return playInfo(rest[0], io.out, io.err);
@@ -287,6 +327,45 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
         SystemClock clock;
         return recordToFile(link, pump, clock, model, recordArgs, std::max(g.timeoutMs, 3000), io.err);
+    }
+    if (command == "io") {
+        IoCommand ioCommand;
+        std::string why;
+        if (!parseIoCommand(rest, ioCommand, why)) return usage(io, why);
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        return runIoCommand(ioCommand, link, pump, dialogs, session.flags(), model, g.timeoutMs, io.out,
+                            io.err);
+    }
+    if (command == "inspect" || command == "inspect-record") {
+        const bool toRecord = command == "inspect-record";
+        InspectArgs inspectArgs;
+        std::string why;
+        if (!parseInspectArgs(rest, toRecord, inspectArgs, why)) return usage(io, why);
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        if (!toRecord) return inspect(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, io.out, io.err);
+        SystemClock clock;
+        return inspectRecord(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, clock, dialogs, io.out,
+                             io.err);
+    }
+    if (command == "fram" || command == "mode") {
+        FramRequest request;
+        std::string why;
+        // Arguments and files are checked before the sensor is asked anything.
+        if (const int code = parseFramRequest(command, rest, request, why, io.err); code != 0)
+            return code == 2 && !why.empty() ? usage(io, why) : code;
+        const int failed = request.kind == FramRequest::Kind::Diff ? 2 : 1;
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return failed;
+        return runFramRequest(request, FramSessionParts{link, pump, dialogs, session.flags(), model,
+                                                        session.fiveMeter(), g.timeoutMs, io.out, io.err});
     }
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))
