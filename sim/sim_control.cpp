@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -63,6 +64,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         const std::string command = words[1] == "off" ? std::string() : words[1];
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
+    }
+    if (firmwareFaultArity(verb) >= 0) {
+        std::optional<std::string> why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyFirmwareFault(words, s.firmwareFaults()); });
+        return why.value_or(std::string());
     }
     if (verb == "silent" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
         server.setSilent(words[1] == "on");

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sim/sim_areas.h"
+#include "sim/sim_firmware.h"
 
 namespace avz::sim {
 
@@ -23,6 +24,8 @@ struct SimOptions {
     SimAreaFaults areaFaults{};    // faults on the area blocks
     std::string silentCommand{};   // command lines starting with this get no answer ...
     int silentAfter = 0;           // ... once this many of them were answered
+    SimFirmwareFaults firmwareFaults{};  // faults on the update commands
+    std::string flashOutPath{};          // the flash is written here, raw, at every "$CE"
 };
 
 // Products whose version records the simulator is used with: every model identification accepts, and the
@@ -48,6 +51,9 @@ public:
     // The area blocks the sensor holds, per model.
     SimAreaStore& areas() { return m_areas; }
     SimAreaFaults& areaFaults() { return m_options.areaFaults; }
+    // The flash the update commands write, and their faults.
+    SimFlash& flash() { return m_flash; }
+    SimFirmwareFaults& firmwareFaults() { return m_options.firmwareFaults; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -74,6 +80,7 @@ private:
     int m_stepCount;
     std::string m_line;  // command being received
     SimAreaStore m_areas;
+    SimFlash m_flash;
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;

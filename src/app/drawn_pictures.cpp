@@ -180,6 +180,17 @@ QPixmap connectionPixmap(ConnectionPicture picture) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    if (picture == ConnectionPicture::Updating) {
+        // An arrow down into a chip: the firmware goes into the sensor.
+        const QColor blue(0, 90, 200);
+        p.setPen(QPen(blue, 1));
+        p.setBrush(blue);
+        p.drawRect(6, 10, 12, 5);
+        for (int x = 7; x <= 17; x += 3) p.drawLine(x, 15, x, 16);
+        p.drawPolygon(QPolygon({QPoint(12, 9), QPoint(7, 4), QPoint(10, 4), QPoint(10, 0), QPoint(14, 0),
+                                QPoint(14, 4), QPoint(17, 4)}));
+        return pm;
+    }
     const QColor colour = picture == ConnectionPicture::Connected      ? QColor(0, 160, 0)
                           : picture == ConnectionPicture::Disconnected ? QColor(128, 128, 128)
                                                                        : QColor(210, 0, 0);

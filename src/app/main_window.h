@@ -16,6 +16,7 @@
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "core/pump.h"
+#include "firmware/firmware_upload.h"
 // ---- integ: reader thread, dispatch, identification, detection
 #include "app/detection_bridge.h"
 #include "link/dispatcher.h"
@@ -93,6 +94,7 @@ public:
     void attachWindows(const SecondaryWindows& windows) {
         m_windows = windows;
         attachRecordWindow();
+        attachFirmwareWindow();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -647,4 +649,30 @@ private:
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
     // ---- end view
+    // ---- firmware: "mot To kvr file", the firmware upload, the update options window, "Cancel Update"
+public:
+    // The upload's view of this window and its menus.
+    avz::FirmwareUpdateHost& firmwareHost();
+
+public slots:
+    void motfile1Click();
+    void StandardUpdateClick();
+    void AdvancedUpdateClick();
+    void N01Click();
+    void N51Click();
+    void N101Click();
+    void N201Click();
+    void N301Click();
+    void N401Click();
+    void N501Click();
+    void CancelUpdate1Click();
+
+private:
+    class FirmwareHost;
+    class CurrentReader;
+    void attachFirmwareWindow();
+    void appendErrorLog(const QString& text);
+    std::shared_ptr<FirmwareHost> m_firmwareHost;
+    std::shared_ptr<CurrentReader> m_currentReader;
+    // ---- end firmware
 };

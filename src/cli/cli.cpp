@@ -10,6 +10,7 @@
 #include "areas/area_file.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
+#include "cli/cli_firmware.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "sensor/detection.h"
@@ -62,6 +63,15 @@ const char* kHelp =
     "                       detect, record N scans (1..250) at the interval (default 10) and save them\n"
     "                       to the new file OUT.xls with the header lines\n"
     "  play-info FILE       read a recorded-data file and print its model and frame count\n"
+    "  firmware convert IN.mot\n"
+    "                       convert an S-record file into a new firmware image beside it (.mot -> .kvr)\n"
+    "  firmware check IMAGE.kvr\n"
+    "                       check a firmware image; prints blocks: N and range: 0xFIRST..0xLAST\n"
+    "  firmware upload IMAGE.kvr [--advanced LIST] [--delay MS]\n"
+    "                       detect, then write the image into the sensor's flash (standard protection, or\n"
+    "                       --advanced with the comma list of C0000, D0000, FA000, FE000 to be written;\n"
+    "                       MS 0, 5, 10, 20, 30, 40 or 50); reconnects afterwards and prints model:\n"
+    "  firmware cancel      write the update's cancel to --port at --baud (a sensor left in update mode)\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -285,6 +295,16 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
         SystemClock clock;
         return recordToFile(link, pump, clock, model, recordArgs, std::max(g.timeoutMs, 3000), io.err);
+    }
+    if (command == "firmware") {
+        const std::string port = !g.ports.empty() ? g.ports.front() : simPath;
+        FirmwareCli firmware{io, dialogs, pump, searchPorts, port, g.baud,
+                             [&](CliSession& session, SensorModel& model) {
+                                 return detectSensor(session, g.ports, g.modelCaption, model, dialogs);
+                             }};
+        std::string why;
+        const int code = runFirmware(rest, firmware, why);
+        return code == 2 ? usage(io, why) : code;
     }
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))
