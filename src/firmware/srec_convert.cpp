@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include "firmware/firmware_image.h"
 
@@ -145,6 +146,35 @@ private:
     bool m_unwritten = false;
 };
 
+// The image file, written in large pieces: a block is taken into the buffer, and a full buffer goes to the
+// file before the next block. A refused write fails the block that needed the room.
+class FileSink {
+public:
+    explicit FileSink(int fd) : m_fd(fd) { m_buffer.reserve(kBufferBytes); }
+
+    long put(const std::uint8_t* bytes, std::size_t count) {
+        if (m_buffer.size() + count > kBufferBytes && !flush()) return -1;
+        m_buffer.insert(m_buffer.end(), bytes, bytes + count);
+        return static_cast<long>(count);
+    }
+    bool flush() {
+        std::size_t done = 0;
+        while (done < m_buffer.size()) {
+            const ssize_t w = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += static_cast<std::size_t>(w);
+        }
+        m_buffer.clear();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBufferBytes = 256 * 1024;
+    int m_fd;
+    std::vector<std::uint8_t> m_buffer;
+};
+
 }  // namespace
 
 SrecConversion convertSrecord(std::string_view text, const BlockWriter& write) {
@@ -198,21 +228,16 @@ std::string convertMotFile(const std::string& motPath) {
     // New only: an existing file, the input itself included, is never overwritten.
     const int fd = ::open(kvrPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return kCouldNotSaveKvr;
-    const BlockWriter write = [fd](const std::uint8_t* bytes, std::size_t count) -> long {
-        std::size_t done = 0;
-        while (done < count) {
-            const ssize_t w = ::write(fd, bytes + done, count - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return done == 0 ? -1 : static_cast<long>(done);
-            if (w == 0) break;
-            done += static_cast<std::size_t>(w);
-        }
-        return static_cast<long>(done);
+    FileSink file(fd);
+    const BlockWriter write = [&file](const std::uint8_t* bytes, std::size_t count) {
+        return file.put(bytes, count);
     };
     const std::string_view text(reinterpret_cast<const char*>(input.bytes.data()), input.bytes.size());
     const SrecConversion r = convertSrecord(text, write);
+    // What is still buffered is the last block's write.
+    const bool written = r.error.empty() && file.flush();
     const bool closed = ::close(fd) == 0;
-    if (!r.error.empty() || !closed) {
+    if (!r.error.empty() || !written || !closed) {
         // A partial image would be taken for a finished one, and would block the next conversion.
         ::unlink(kvrPath.c_str());
         return r.error.empty() ? srecErrorText(12) : r.error;
