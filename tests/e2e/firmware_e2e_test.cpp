@@ -88,7 +88,12 @@ TEST(FirmwareE2E, FaultsByOptionAndControlLineAndTheAdvancedChoice) {
         {"--control", fifo.string(), "--flash-out", dump.string(), "--fw-erase-fail", "AFFFE", "once"});
     ASSERT_TRUE(sim.ok());
     {
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        // The simulator opens its control pipe just after it printed the terminal's path.
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 300; ++tries) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) ::usleep(10 * 1000);
+        }
         ASSERT_GE(fd, 0);
         const std::string line = "fw-reject-write A0100 once\n";
         ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
