@@ -85,6 +85,9 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         std::cout << server.path() << std::endl;
         return {};
     }
+    std::optional<std::string> io;
+    server.withSensor([&](SimulatedSensor& s) { io = applyIoSetting(words, s.io().options()); });
+    if (io) return *io;
     return "unknown control command: " + line;
 }
 

@@ -1,9 +1,11 @@
 // The control channel of avuzevi-sim: commands, one a line, that change the sensor or the line while a program
 // talks to it ("model NAME [5m]", "drop N", "silent on|off", "unplug", "replug"), and the area faults and the
 // silence on one command that avuzevi-sim also takes as options ("area-reject K|off", "area-confirm-fail K|off",
-// "area-read-status K|off", "area-short-read K|off", "silent-command COMMAND [AFTER]|off") and the faults
-// of the update commands ("fw-reject-write ADDR once|always|off", "fw-corrupt-read ADDR|off",
-// "fw-erase-fail ADDR once|always|off", "fw-prepare D", "fw-start-silent N").
+// "area-read-status K|off", "area-short-read K|off", "silent-command COMMAND [AFTER]|off"), the I/O
+// model's settings and faults ("io-inputs N", "io-outputs N", "io-state 0|1", "io-status C|off",
+// "io-corrupt on|off", "io-short on|off", "io-reject on|off"), and the faults of the update commands
+// ("fw-reject-write ADDR once|always|off", "fw-corrupt-read ADDR|off", "fw-erase-fail ADDR once|always|off",
+// "fw-prepare D", "fw-start-silent N").
 #pragma once
 
 #include <atomic>

@@ -25,6 +25,9 @@ int usage(const char* why) {
                  "                   [--flash-out PATH] [--fw-reject-write ADDR once|always]\n"
                  "                   [--fw-corrupt-read ADDR] [--fw-erase-fail ADDR once|always]\n"
                  "                   [--fw-prepare D] [--fw-start-silent N]\n"
+                 "                   [--io-inputs 0..31] [--io-outputs 0..7] [--io-state 0|1]\n"
+                 "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
+                 "                   [--io-reject on|off]\n"
                  "--flash-out: the flash (0xA0000..0xFFFFF, raw) goes to PATH at every $CE and at exit.\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
@@ -32,7 +35,8 @@ int usage(const char* why) {
                  "           area-reject K|off, area-confirm-fail K|off, area-read-status K|off,\n"
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
                  "           fw-reject-write ADDR once|always|off, fw-corrupt-read ADDR|off,\n"
-                 "           fw-erase-fail ADDR once|always|off, fw-prepare D, fw-start-silent N.\n";
+                 "           fw-erase-fail ADDR once|always|off, fw-prepare D, fw-start-silent N,\n"
+                 "           and the --io- settings without their dashes (io-inputs N ...).\n";
     return 2;
 }
 
@@ -131,6 +135,11 @@ int main(int argc, char** argv) {
                 words.push_back(argv[++i]);
             const auto why = avz::sim::applyFirmwareFault(words, sensorOptions.firmwareFaults);
             if (why && !why->empty()) return usage(why->c_str());
+        } else if (a.rfind("--io-", 0) == 0) {
+            const char* v = value("VALUE");
+            if (!v) return usage((a + " needs a value").c_str());
+            const auto why = avz::sim::applyIoSetting({a.substr(2), v}, sensorOptions.io);
+            if (!why || !why->empty()) return usage(why ? why->c_str() : ("unknown option " + a).c_str());
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
             return 0;

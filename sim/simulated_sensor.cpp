@@ -39,8 +39,11 @@ double rayToCircle(double dx, double dy, double cx, double cy, double r) {
 }  // namespace
 
 SimulatedSensor::SimulatedSensor(SimOptions options)
-    : m_options(std::move(options)), m_baud(m_options.onlyBaud != 0 ? m_options.onlyBaud : m_options.baud),
-      m_stepCount(stepCountFor(m_options.model)), m_rng(m_options.seed) {
+    : m_options(std::move(options)),
+      m_baud(m_options.onlyBaud != 0 ? m_options.onlyBaud : m_options.baud),
+      m_stepCount(stepCountFor(m_options.model)),
+      m_io(m_options.io),
+      m_rng(m_options.seed) {
     m_flash.setDumpPath(m_options.flashOutPath);
 }
 
@@ -115,6 +118,7 @@ std::string SimulatedSensor::answer(const std::string& line, std::int64_t nowMs)
     if (auto reply = m_areas.answer(line, m_options.model, m_options.areaFaults)) return applyFaults(*reply);
     if (auto reply = m_flash.answer(line, m_baud, m_options.firmwareFaults))
         return reply->empty() ? *reply : applyFaults(*reply);
+    if (auto reply = m_io.answer(line)) return applyFaults(*reply);
     if (line == "V") return applyFaults(versionReply());
     if (line == "$G") return applyFaults(scanReply(nowMs));
     if (line.size() == 14 && line[0] == 'S' && line.find_first_not_of("0123456789", 1) == std::string::npos) {

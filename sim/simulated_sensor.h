@@ -10,6 +10,7 @@
 
 #include "sim/sim_areas.h"
 #include "sim/sim_firmware.h"
+#include "sim/sim_io.h"
 
 namespace avz::sim {
 
@@ -26,6 +27,7 @@ struct SimOptions {
     int silentAfter = 0;           // ... once this many of them were answered
     SimFirmwareFaults firmwareFaults{};  // faults on the update commands
     std::string flashOutPath{};          // the flash is written here, raw, at every "$CE"
+    SimIoOptions io{};             // the inputs, outputs and state bit at start, and the I/O faults
 };
 
 // Products whose version records the simulator is used with: every model identification accepts, and the
@@ -54,6 +56,8 @@ public:
     // The flash the update commands write, and their faults.
     SimFlash& flash() { return m_flash; }
     SimFirmwareFaults& firmwareFaults() { return m_options.firmwareFaults; }
+    // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
+    SimIo& io() { return m_io; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -81,6 +85,7 @@ private:
     std::string m_line;  // command being received
     SimAreaStore m_areas;
     SimFlash m_flash;
+    SimIo m_io;
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;

@@ -37,7 +37,7 @@ AppWindows createAppWindows(AppServices& services) {
     w.form8 = std::make_unique<TForm8>();
     w.form8->FormCreate(store, cw, ch);
     w.form9 = std::make_unique<TForm9>();
-    w.form9->FormCreate(store, cw, ch);
+    w.form9->FormCreate(store, cw, ch, w.form1->sensor().model.name);
     w.form10 = std::make_unique<TForm10>();
     w.form11 = std::make_unique<TForm11>();
     w.form12 = std::make_unique<TForm12>();

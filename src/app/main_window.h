@@ -669,10 +669,19 @@ public slots:
 
 private:
     class FirmwareHost;
-    class CurrentReader;
+    class UpdateReader;
     void attachFirmwareWindow();
     void appendErrorLog(const QString& text);
     std::shared_ptr<FirmwareHost> m_firmwareHost;
-    std::shared_ptr<CurrentReader> m_currentReader;
+    std::shared_ptr<UpdateReader> m_updateReader;
     // ---- end firmware
+    // ---- iocheck: the I/O check window, its "$IR" reports and its exchanges
+public slots:
+    void IOCheck1Click();
+
+private:
+    class IoHost;
+    void wireIoCheck();
+    std::shared_ptr<IoHost> m_ioHost;
+    // ---- end iocheck
 };

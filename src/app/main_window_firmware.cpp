@@ -40,9 +40,9 @@ private:
 }  // namespace
 
 // The reader as it is at each call: detection may put a new one in place of the old while the upload runs.
-class TForm1::CurrentReader : public avz::ReaderGate {
+class TForm1::UpdateReader : public avz::ReaderGate {
 public:
-    explicit CurrentReader(TForm1& f) : m_f(f) {}
+    explicit UpdateReader(TForm1& f) : m_f(f) {}
     bool pollReady() const override { return gate().pollReady(); }
     void setPollReady(bool ready) override { gate().setPollReady(ready); }
     bool running() const override { return gate().running(); }
@@ -135,8 +135,8 @@ avz::FirmwareUpdateHost& TForm1::firmwareHost() {
 }
 
 void TForm1::attachFirmwareWindow() {
-    if (m_currentReader) return;
-    m_currentReader = std::make_shared<CurrentReader>(*this);
+    if (m_updateReader) return;
+    m_updateReader = std::make_shared<UpdateReader>(*this);
     firmwareHost();
     using Handler = void (TForm1::*)();
     static const struct {
@@ -179,7 +179,7 @@ void TForm1::motfile1Click() {
 void TForm1::StandardUpdateClick() {
     ClosingPump pump(m_services.pump, m_link.flags);
     avz::FirmwareUpdateContext ctx{m_services.link,  pump,           m_services.dialogs,
-                                   *m_currentReader, m_exchangeLock, firmwareHost()};
+                                   *m_updateReader, m_exchangeLock, firmwareHost()};
     avz::standardUpdate(ctx);
     pushReaderInputs();
 }

@@ -14,6 +14,7 @@
 #include "sensor/version_content.h"
 #include "sensor/version_window.h"
 #include "tools/fram_editor_window.h"
+#include "tools/io_check_window.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void TForm1::wireSecondaryWindows() {
         connect(v, &TForm4::versionRequested, this, [this] { m_link.flags.versionRequested = true; });
         connect(v, &TForm4::captionChanged, this, &TForm1::pushReaderInputs);
     }
+    wireIoCheck();
     pushReaderInputs();
 }
 
@@ -384,8 +386,8 @@ void DetectionBridge::setWaveformStepIfVisible(int) {
     // The waveform window has no step field yet.
 }
 
-void DetectionBridge::setIoCheckFifthInputEnabled(bool) {
-    // The I/O check window has no input boxes yet.
+void DetectionBridge::setIoCheckFifthInputEnabled(bool enabled) {
+    if (m_form.m_windows.form9) m_form.m_windows.form9->setFifthInputEnabled(enabled);
 }
 
 void DetectionBridge::disableFramWriteButtonIfVisible() {

@@ -202,11 +202,13 @@ std::array<AreaRecordWords, kRecordsPerBlock> decodeBlock(std::string_view paylo
 AreaTransferResult areaRead(AreaTransferContext& ctx, AreaTable& table, const SensorModel& model) {
     const int n = areaCountOf(model);
     if (n < 2) return AreaTransferResult::NotApplicable;
-    const ExchangeLock::Hold hold(ctx.lock);
-    if (!hold) return AreaTransferResult::Busy;
+    if (ctx.lock.busy()) return AreaTransferResult::Busy;
     if (const auto r = commonStart(ctx, kAreaReadQuestion, kAreaReadQuestionJapanese);
         r != AreaTransferResult::Complete)
         return r;
+    // The I/O check window closed by the common start has sent its release: the port is held from here.
+    const ExchangeLock::Hold hold(ctx.lock);
+    if (!hold) return AreaTransferResult::Busy;
 
     const int blocks = (n + 1) / kRecordsPerBlock;
     std::vector<std::string> commands;
@@ -259,11 +261,13 @@ AreaTransferResult areaRead(AreaTransferContext& ctx, AreaTable& table, const Se
 AreaTransferResult areaWrite(AreaTransferContext& ctx, const AreaTable& table, const SensorModel& model) {
     const int n = areaCountOf(model);
     if (n < 2) return AreaTransferResult::NotApplicable;
-    const ExchangeLock::Hold hold(ctx.lock);
-    if (!hold) return AreaTransferResult::Busy;
+    if (ctx.lock.busy()) return AreaTransferResult::Busy;
     if (const auto r = commonStart(ctx, kAreaWriteQuestion, kAreaWriteQuestionJapanese);
         r != AreaTransferResult::Complete)
         return r;
+    // The I/O check window closed by the common start has sent its release: the port is held from here.
+    const ExchangeLock::Hold hold(ctx.lock);
+    if (!hold) return AreaTransferResult::Busy;
     // W1: the numeric fields are what goes to the sensor; an invalid one has shown its own message.
     if (!ctx.host.setArea()) return AreaTransferResult::InvalidInput;
 

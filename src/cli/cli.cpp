@@ -11,6 +11,7 @@
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "cli/cli_firmware.h"
+#include "cli/cli_io.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "sensor/detection.h"
@@ -72,6 +73,13 @@ const char* kHelp =
     "                       --advanced with the comma list of C0000, D0000, FA000, FE000 to be written;\n"
     "                       MS 0, 5, 10, 20, 30, 40 or 50); reconnects afterwards and prints model:\n"
     "  firmware cancel      write the update's cancel to --port at --baud (a sensor left in update mode)\n"
+    "  io [--count N]       detect, then poll with \"I/O Check\" checked and print N reports (default 1):\n"
+    "                       raw:, input1: .. input5: (value and box), output1: .. output3:, state:, area:\n"
+    "  io set [inputK=on|off|auto ...] [outputK=on|off|auto ...]\n"
+    "                       force inputs 1..5 and outputs 1..3 on or off (others auto: the sensor's own)\n"
+    "  io malfunction on|off|auto\n"
+    "                       force the malfunction signal, or leave it to the sensor\n"
+    "  io release           hand every input and output back to the sensor\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -305,6 +313,17 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         std::string why;
         const int code = runFirmware(rest, firmware, why);
         return code == 2 ? usage(io, why) : code;
+    }
+    if (command == "io") {
+        IoCommand ioCommand;
+        std::string why;
+        if (!parseIoCommand(rest, ioCommand, why)) return usage(io, why);
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        return runIoCommand(ioCommand, link, pump, dialogs, session.flags(), model, g.timeoutMs, io.out,
+                            io.err);
     }
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))

@@ -68,7 +68,7 @@ constexpr CaptionEntry kIoLabels[] = {
      "　このウインドウで選択されたエリアは"},
     {"3", "and sensor's IO will have priority", "and sensor's IO will have priority",
      "ウインドウを閉じる際リセットされます。"},
-    {"4", "when this tool window is closed.", "when this tool window is closed.",
+    {"4", "when this tool window is closed. ", "when this tool window is closed.",
      "（センサ側の入出力が優先されます。）"},
 };
 

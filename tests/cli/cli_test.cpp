@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/cli_io.h"
 #include "cli/console_dialogs.h"
 
 namespace avz::cli {
@@ -50,6 +51,30 @@ TEST(Cli, UsageErrorsExit2) {
         Captured c;
         EXPECT_EQ(run(args, c.io()), 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(Captured::read(c.err).find("usage:"), std::string::npos);
+    }
+}
+
+TEST(Cli, IoArgumentsAndTheirUsageErrors) {
+    IoCommand c;
+    std::string why;
+    ASSERT_TRUE(parseIoCommand({"set", "input1=on", "input5=off", "output3=off", "output1=auto"}, c, why));
+    EXPECT_EQ(c.kind, IoCommand::Kind::Set);
+    EXPECT_EQ(overrideCommand(c.boxes), "$IW9101\n");
+    IoCommand m;
+    ASSERT_TRUE(parseIoCommand({"malfunction", "on"}, m, why));
+    EXPECT_EQ(malfunctionCommand(m.malfunction), "$IT1\n");
+    IoCommand n;
+    ASSERT_TRUE(parseIoCommand({"--count", "3"}, n, why));
+    EXPECT_EQ(n.kind, IoCommand::Kind::Report);
+    EXPECT_EQ(n.count, 3);
+    const std::vector<std::vector<std::string>> bad = {
+        {"io", "--count", "0"},      {"io", "--count"},           {"io", "set", "input0=on"},
+        {"io", "set", "input1=yes"}, {"io", "set", "output4=on"}, {"io", "set", "input1"},
+        {"io", "malfunction"},       {"io", "release", "now"},    {"io", "bogus"}};
+    for (const auto& args : bad) {
+        Captured cap;
+        EXPECT_EQ(run(args, cap.io()), 2) << args.back();
+        EXPECT_NE(Captured::read(cap.err).find("usage:"), std::string::npos);
     }
 }
 
