@@ -78,10 +78,8 @@ public:
     int checkedBaud() const override { return m_f.checkedBaud(); }
     void selectSpeed(int baud) override {
         for (int s = 1; s <= 3; ++s) {
-            if (avz::kSpeeds[s - 1] != baud) continue;
-            // As a click on the entry: its check mark first, then the change.
-            m_f.checkSpeedEntry(s);
-            m_f.changeSpeed(s);
+            // As a click on the entry: the change checks it.
+            if (avz::kSpeeds[s - 1] == baud) m_f.changeSpeed(s);
         }
     }
     std::string checkedPort() const override {
