@@ -176,7 +176,7 @@ void TForm1::motfile1Click() {
 
 void TForm1::StandardUpdateClick() {
     ClosingPump pump(m_services.pump, m_link.flags);
-    avz::FirmwareUpdateContext ctx{m_services.link,  pump,           m_services.dialogs,
+    avz::FirmwareUpdateContext ctx{m_services.link, pump,           m_services.dialogs,
                                    *m_updateReader, m_exchangeLock, firmwareHost()};
     avz::standardUpdate(ctx);
     pushReaderInputs();
