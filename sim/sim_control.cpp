@@ -70,6 +70,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { why = applyFirmwareFault(words, s.firmwareFaults()); });
         return why.value_or(std::string());
     }
+    if (verb == "inspect-samples" || verb == "inspect-fault") {
+        std::string why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyInspectControl(words, s.inspectOptions()); });
+        return why;
+    }
     if (verb == "silent" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
         server.setSilent(words[1] == "on");
         return {};

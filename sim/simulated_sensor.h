@@ -11,6 +11,7 @@
 #include "sim/sim_areas.h"
 #include "sim/sim_firmware.h"
 #include "sim/sim_io.h"
+#include "sim/sim_inspect.h"
 
 namespace avz::sim {
 
@@ -28,6 +29,7 @@ struct SimOptions {
     SimFirmwareFaults firmwareFaults{};  // faults on the update commands
     std::string flashOutPath{};          // the flash is written here, raw, at every "$CE"
     SimIoOptions io{};             // the inputs, outputs and state bit at start, and the I/O faults
+    SimInspectOptions inspect{};   // inspection records: samples and faults
 };
 
 // Products whose version records the simulator is used with: every model identification accepts, and the
@@ -58,6 +60,8 @@ public:
     SimFirmwareFaults& firmwareFaults() { return m_options.firmwareFaults; }
     // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
     SimIo& io() { return m_io; }
+    // The inspection records it answers with, and their faults.
+    SimInspectOptions& inspectOptions() { return m_options.inspect; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -86,6 +90,7 @@ private:
     SimAreaStore m_areas;
     SimFlash m_flash;
     SimIo m_io;
+    SimInspect m_inspect;
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;
