@@ -9,6 +9,7 @@
 
 #include "sim/pty_server.h"
 #include "sim/sim_control.h"
+#include "sim/sim_fram.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -25,6 +26,9 @@ int usage(const char* why) {
                  "                   [--flash-out PATH] [--fw-reject-write ADDR once|always]\n"
                  "                   [--fw-corrupt-read ADDR] [--fw-erase-fail ADDR once|always]\n"
                  "                   [--fw-prepare D] [--fw-start-silent N]\n"
+                 "                   [--fram-word W HHHH] [--fram-error-code HHHH] [--fram-read-status C]\n"
+                 "                   [--fram-read-short] [--fram-read-corrupt] [--fram-write-reject]\n"
+                 "                   [--fram-echo-corrupt] [--fram-confirm-fail] [--fram-stuck W]\n"
                  "                   [--io-inputs 0..31] [--io-outputs 0..7] [--io-state 0|1]\n"
                  "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
                  "                   [--io-reject on|off]\n"
@@ -38,6 +42,9 @@ int usage(const char* why) {
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
                  "           fw-reject-write ADDR once|always|off, fw-corrupt-read ADDR|off,\n"
                  "           fw-erase-fail ADDR once|always|off, fw-prepare D, fw-start-silent N,\n"
+                 "           fram-word W HHHH, fram-error-code HHHH, fram-read-status C|off,\n"
+                 "           fram-read-short|fram-read-corrupt|fram-write-reject|fram-echo-corrupt|\n"
+                 "           fram-confirm-fail on|off, fram-stuck W|off,\n"
                  "           and the --io- settings without their dashes (io-inputs N ...),\n"
                  "           inspect-samples FILE|default, inspect-fault KIND EVERY|off.\n"
                  "--inspect-samples: answer inspection requests with these samples, one a line (15 or 21\n"
@@ -59,6 +66,7 @@ int main(int argc, char** argv) {
     avz::sim::SimOptions sensorOptions;
     avz::sim::PtyOptions ptyOptions;
     std::string controlPath;
+    std::vector<std::vector<std::string>> framLines;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -141,6 +149,16 @@ int main(int argc, char** argv) {
                 words.push_back(argv[++i]);
             const auto why = avz::sim::applyFirmwareFault(words, sensorOptions.firmwareFaults);
             if (why && !why->empty()) return usage(why->c_str());
+        } else if (avz::sim::framOptionArguments(a) >= 0) {
+            const int n = avz::sim::framOptionArguments(a);
+            std::vector<std::string> line{a.substr(2)};
+            for (int k = 0; k < n; ++k) {
+                const char* v = value("ARG");
+                if (!v) return usage((a + " needs " + std::to_string(n) + " argument(s)").c_str());
+                line.push_back(v);
+            }
+            if (n == 0) line.push_back("on");
+            framLines.push_back(line);
         } else if (a.rfind("--io-", 0) == 0) {
             const char* v = value("VALUE");
             if (!v) return usage((a + " needs a value").c_str());
@@ -169,6 +187,9 @@ int main(int argc, char** argv) {
     }
 
     avz::sim::SimulatedSensor sensor(sensorOptions);
+    for (const auto& line : framLines)
+        if (const auto why = avz::sim::applyFramControl(line, sensor); why && !why->empty())
+            return usage(why->c_str());
     avz::sim::PtyServer server(sensor, ptyOptions);
     std::string error;
     if (!server.start(&error)) {

@@ -10,6 +10,8 @@
 
 #include "sim/sim_areas.h"
 #include "sim/sim_firmware.h"
+#include "sim/sim_fram.h"
+#include "sim/sim_pending.h"
 #include "sim/sim_io.h"
 #include "sim/sim_inspect.h"
 
@@ -58,6 +60,8 @@ public:
     // The flash the update commands write, and their faults.
     SimFlash& flash() { return m_flash; }
     SimFirmwareFaults& firmwareFaults() { return m_options.firmwareFaults; }
+    // The FRAM parameter block, its error code and faults, per model.
+    SimFramStore& fram() { return m_fram; }
     // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
     SimIo& io() { return m_io; }
     // The inspection records it answers with, and their faults.
@@ -89,6 +93,8 @@ private:
     std::string m_line;  // command being received
     SimAreaStore m_areas;
     SimFlash m_flash;
+    SimFramStore m_fram;
+    SimPendingBlock m_pending;  // the block "$FC0" stores: the area or FRAM block written last
     SimIo m_io;
     SimInspect m_inspect;
     int m_silentAnswered = 0;

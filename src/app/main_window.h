@@ -38,6 +38,9 @@
 #include "tools/inspection_decoder.h"
 // ---- end inspect
 #include <QImage>
+// ---- fram
+#include "tools/fram_editor.h"
+// ---- end fram
 #include <string_view>
 
 class QAction;
@@ -100,6 +103,7 @@ public:
         attachRecordWindow();
         attachFirmwareWindow();
         attachInspection();
+        attachFramWindows();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -741,4 +745,29 @@ private:
     avz::InspectionState m_inspection;
     avz::InspectionDecoder m_inspectionDecoder{m_inspection};
     // ---- end inspect
+    // ---- fram: the FRAM editor and the mode select window
+public:
+    // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.
+    avz::FramEditor* framEditor() const;
+    // The FRAM editor's "Dist", "Level" and "AGC" boxes as the scan decoder and the view read them (all off
+    // while there is no editor).
+    struct FramChannels {
+        bool dist = false;
+        bool level = false;
+        bool agc = false;
+    };
+    FramChannels framChannels() const;
+
+public slots:
+    void FRAMEditor1Click();
+    void NModeSelectClick();
+    void ErrorCheck1Click();
+
+private:
+    class FramBridge;
+    friend class FramBridge;
+    void attachFramWindows();
+    // Shared so that the shell's constructor needs no complete type of it.
+    std::shared_ptr<FramBridge> m_framBridge;
+    // ---- end fram
 };
