@@ -246,6 +246,10 @@ TEST(MainWindowFirmware, ClosingTheWindowEndsTheUploadQuietly) {
     EXPECT_EQ(rig.dialogs.shown.size(), 2u);
     EXPECT_EQ(rig.sensor.flash().writes(), 1);
     EXPECT_TRUE(f.linkState().flags.shuttingDown);
+    // The upload gave the port back, so the close that waited for it runs to its end.
+    for (int turn = 0; turn < 100 && !f.closeFinished(); ++turn) QTest::qWait(10);
+    EXPECT_TRUE(f.closeFinished());
+    EXPECT_FALSE(rig.port.isOpen());
 }
 
 }  // namespace
