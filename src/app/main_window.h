@@ -16,14 +16,12 @@
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "core/pump.h"
-// ---- integ: reader thread, dispatch, identification, detection
 #include "app/detection_bridge.h"
 #include "link/dispatcher.h"
 #include "link/reader_loop.h"
 #include "link/tread.h"
 #include "sensor/detection.h"
 #include "sensor/identify.h"
-// ---- end integ
 #include "link/scan_frame.h"
 #include "record/playback.h"
 #include "record/recording.h"
@@ -281,7 +279,7 @@ private:
     bool m_shown = false;
     bool m_closed = false;
 
-    // ---- integ: reader thread, dispatch, identification, detection, version window
+    // Reader thread, dispatch, identification, detection and the version window.
     friend class DetectionBridge;
 
 public:
@@ -384,9 +382,8 @@ private:
     // Last, so it goes first: its thread refers to the flags, the inputs and this window.
     std::vector<std::unique_ptr<TRead>> m_retiredReaders;
     std::unique_ptr<TRead> m_reader;
-    // ---- end integ
 
-    // ---- areagui: area file, area transfer, numeric input window and the area save prompt
+    // Area file, area transfer, numeric input window and the area save prompt.
 public:
     avz::AreaState& areas() { return m_areas; }
     // Loads the area named by the area combo box into the shape box, status panel 3, the numeric input
@@ -439,8 +436,8 @@ private:
     avz::ExchangeLock m_exchangeLock;
     // Runs use with the port held for it; nothing when an exchange already holds the port.
     void withPort(const std::function<void()>& use);
-    // ---- end areagui
-    // ---- recgui: recording, playback and the data record window
+
+    // Recording, playback and the data record window.
 public:
     // The scan handler's hooks: every decoded step, and once per decoded scan after the view is drawn.
     void recordingStoreStep(int step, std::int32_t distance);
@@ -510,8 +507,8 @@ private:
     std::unique_ptr<avz::Playback> m_player;
     QWidget* m_playbackPanel = nullptr;
     QSlider* m_trackBar = nullptr;
-    // ---- end recgui
-    // ---- view: live view, view handlers, step panel, log panes and area editing on the view
+
+    // Live view, view handlers, step panel, log panes and area editing on the view.
 public:
     // Every "$G" reply the dispatcher receives.
     void handleScanReply(std::string_view reply);
@@ -646,8 +643,8 @@ private:
     QPlainTextEdit* m_memo2 = nullptr;
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
-    // ---- end view
-    // ---- iocheck: the I/O check window, its "$IR" reports and its exchanges
+
+    // The I/O check window, its "$IR" reports and its exchanges.
 public slots:
     void IOCheck1Click();
 
@@ -655,5 +652,4 @@ private:
     class IoHost;
     void wireIoCheck();
     std::shared_ptr<IoHost> m_ioHost;
-    // ---- end iocheck
 };
