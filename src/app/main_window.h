@@ -155,7 +155,9 @@ public:
 
     // The shared steps of the port handlers.
     void selectPort(const QString& caption, int entry);
-    void changeSpeed(int entry);
+    // Changes to speed entry 1..3 from the marks before the click; false when the click was refused or did
+    // nothing, so its mark goes back.
+    bool changeSpeed(int entry);
     void closeLink();
 
     // Start-up, in two halves: FormCreate reads the settings and applies the switches before the secondary
@@ -508,6 +510,25 @@ private:
     QWidget* m_playbackPanel = nullptr;
     QSlider* m_trackBar = nullptr;
 
+    // The check marks of the Port and Speed menus, decided by their handlers.
+private:
+    // A click on a Port or Speed entry moves the marks before its handler runs. Every click starts from the
+    // marks the handlers and the program last left (m_marks), so a click that is refused or does nothing
+    // leaves them as they were, and a handler reads the marks as they were before the click.
+    struct PortMarks {
+        int port = 0;  // 1-based checked port entry, 0 none
+        bool disconnect = false;
+        int speed = 0;  // 1..3, 0 none
+    };
+    PortMarks readMarks() const;
+    void showMarks(const PortMarks& marks);
+    void rememberMarks();
+    void markedClick(const std::function<void()>& handler);
+    void portEntryClick(int entry);
+    void speedEntryClick(int entry);
+
+    PortMarks m_marks;
+
     // Live view, view handlers, step panel, log panes and area editing on the view.
 public:
     // Every "$G" reply the dispatcher receives.
@@ -548,6 +569,8 @@ public slots:
     void Panel1MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void Panel1MouseMove(int x, int y, Qt::MouseButtons buttons);
     void Panel1MouseUp(int x, int y, Qt::MouseButton button);
+    // The view lost the mouse without a release (a modal window opened under the pointer).
+    void Panel1MouseLost();
     void Panel1Click();
     void FormKeyDown(int key);
     void FormResize();
@@ -616,6 +639,10 @@ private:
     void applyScheme(avz::ColourScheme scheme);
     void checkStepField(QLineEdit* field, int& stored);
     void startHandleDrag(int handle);
+    // Whether the drag has left the handle it started on (and so moves over the view); (x, y) the pointer.
+    bool dragReachedView(int x, int y);
+    // Ends a handle drag that commits nothing: the handles show the area's values again.
+    void endHandleDrag();
     int handleAt(int x, int y) const;
     bool hover(int x, int y);
     void showAreaText();
@@ -628,6 +655,9 @@ private:
     int m_toStep = 0;
     bool m_comboInUse = false;
     int m_dragHandle = -1;   // 0..6 vertex handles, 7 and 8 partition handles
+    bool m_dragOverView = false;  // the drag has left its handle
+    avz::HandleRect m_dragStartRect;
+    bool m_pressOnHandle = false;  // the last left press on the view fell on a handle
     bool m_stepPanelMoving = false;
     int m_wheelRemainder = 0;
     std::function<bool(QPrinter&)> m_choosePrinter;

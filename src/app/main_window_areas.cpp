@@ -208,7 +208,8 @@ void TForm1::numericShapeChosen(int shape) {
     m_shapeList->setCurrentIndex(std::clamp(shape, 0, avz::kShapeRatio));
     m_shapeList->blockSignals(blocked);
     showAreaStatus();
-    m_viewPanel->update();
+    // The zones take the new shape.
+    repaintView();
 }
 
 void TForm1::numericAreaCommitted(int) {

@@ -85,6 +85,26 @@ bool TForm1::hover(int x, int y) {
 void TForm1::startHandleDrag(int handle) {
     if (canTakeFocus()) m_scanView->setFocus();
     m_dragHandle = handle;
+    m_dragOverView = false;
+    m_dragStartRect = m_view.handles[static_cast<std::size_t>(handle)];
+}
+
+bool TForm1::dragReachedView(int x, int y) {
+    // Until the pointer leaves the handle it was pressed on, the drag is over the handle itself, which takes
+    // it without moving anything.
+    const avz::HandleRect& h = m_dragStartRect;
+    if (!m_dragOverView && !(x > h.left && x < h.left + h.width && y > h.top && y < h.top + h.height))
+        m_dragOverView = true;
+    return m_dragOverView;
+}
+
+void TForm1::endHandleDrag() {
+    if (m_dragHandle < 0) return;
+    m_dragHandle = -1;
+    m_dragOverView = false;
+    // Nothing was committed: the handles go back to the area's values.
+    placeHandles();
+    repaintView();
 }
 
 void TForm1::Panel1DragOver(int x, int y) {
@@ -112,6 +132,7 @@ bool TForm1::Panel1DropPanel(int x, int y) {
 void TForm1::Panel1DragDrop() {
     const int j = m_dragHandle;
     m_dragHandle = -1;
+    m_dragOverView = false;
     if (j < 0) return;
     std::vector<std::string> items;
     for (int i = 0; i < m_areaList->count(); ++i) items.push_back(m_areaList->itemText(i).toStdString());

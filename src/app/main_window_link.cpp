@@ -23,7 +23,7 @@ void TForm1::fillPortMenu(const std::vector<std::string>& ports) {
         if (!used) a->setChecked(false);
     }
     m_portSeparator->setVisible(true);
-    syncMenuState();
+    rememberMarks();
 }
 
 QAction* TForm1::portEntry(int entry) const {
@@ -38,10 +38,12 @@ int TForm1::checkedPortEntry() const {
 
 void TForm1::checkPortEntry(int entry) {
     if (QAction* a = portEntry(entry)) a->setChecked(true);
+    rememberMarks();
 }
 
 void TForm1::checkDisconnect() {
     m_disconnect->setChecked(true);
+    rememberMarks();
 }
 
 int TForm1::checkedSpeedEntry() const {
@@ -52,6 +54,7 @@ int TForm1::checkedSpeedEntry() const {
 
 void TForm1::checkSpeedEntry(int entry) {
     if (entry >= 1 && entry <= 3) m_speeds[entry - 1]->setChecked(true);
+    rememberMarks();
 }
 
 int TForm1::checkedBaud() const {
@@ -128,23 +131,21 @@ void TForm1::selectPort(const QString& caption, int entry) {
     setPanelText(4, "     " + caption + " (" + speedCaption(checkedSpeedEntry()) + ")");
 }
 
-void TForm1::changeSpeed(int s) {
-    if (s < 1 || s > 3) return;
-    if (!m_speeds[s - 1]->isChecked()) {
-        m_speeds[s - 1]->setChecked(true);
-        return;
-    }
-    if (m_portCount == 0) return;
+bool TForm1::changeSpeed(int s) {
+    if (s < 1 || s > 3) return false;
+    // The entry already selected: nothing changes.
+    if (m_speeds[s - 1]->isChecked()) return true;
+    if (m_portCount == 0) return false;
     if (m_disconnect->isChecked()) {
         m_services.dialogs.message("CANNOT CHANGE SPEED WHEN DISCONNECTED", "COM ERROR", avz::Buttons::Ok,
                                    avz::Icon::Error);
-        return;
+        return false;
     }
     const int k = checkedPortEntry();
-    if (k == 0) return;
-    QAction* port = portEntry(k);
-    const QString caption = port->data().toString();
-    port->setChecked(false);
+    if (k == 0) return false;
+    const QString caption = portEntry(k)->data().toString();
+    // The new speed is the checked one from here on: the reopen below takes it, whatever the sensor answers.
+    checkSpeedEntry(s);
     if (m_link.flags.connected) suspendReader();
 
     m_timer2.start(avz::kSpeedChangeTimeoutMs);
@@ -152,12 +153,12 @@ void TForm1::changeSpeed(int s) {
         avz::requestSpeedChange(m_services.link, m_services.pump, m_link.commands, avz::kSpeeds[s - 1]);
     m_timer2.stop();
     // The window was closed during the wait: the port stays as closing left it.
-    if (m_closed || m_link.flags.shuttingDown) return;
+    if (m_closed || m_link.flags.shuttingDown) return true;
     if (r.statusTextNew) setPanelText(4, "    " + caption + " (" + speedCaption(s) + ")");
 
     // The local speed follows whether or not the sensor acknowledged.
-    port->setChecked(true);
     selectPort(caption, k);
+    return true;
 }
 
 void TForm1::closeLink() {
@@ -182,43 +183,45 @@ void TForm1::closeLink() {
 }
 
 void TForm1::Com11Click() {
-    withPort([this] { selectPort(m_portEntries[0]->data().toString(), 1); });
+    portEntryClick(1);
 }
 void TForm1::Com21Click() {
-    withPort([this] { selectPort(m_portEntries[1]->data().toString(), 2); });
+    portEntryClick(2);
 }
 void TForm1::Com31Click() {
-    withPort([this] { selectPort(m_portEntries[2]->data().toString(), 3); });
+    portEntryClick(3);
 }
 void TForm1::COM41Click() {
-    withPort([this] { selectPort(m_portEntries[3]->data().toString(), 4); });
+    portEntryClick(4);
 }
 void TForm1::COM51Click() {
-    withPort([this] { selectPort(m_portEntries[4]->data().toString(), 5); });
+    portEntryClick(5);
 }
 void TForm1::COM61Click() {
-    withPort([this] { selectPort(m_portEntries[5]->data().toString(), 6); });
+    portEntryClick(6);
 }
 void TForm1::COM71Click() {
-    withPort([this] { selectPort(m_portEntries[6]->data().toString(), 7); });
+    portEntryClick(7);
 }
 void TForm1::COM81Click() {
-    withPort([this] { selectPort(m_portEntries[7]->data().toString(), 8); });
+    portEntryClick(8);
 }
 void TForm1::COM91Click() {
-    withPort([this] { selectPort(m_portEntries[8]->data().toString(), 9); });
+    portEntryClick(9);
 }
 void TForm1::COM101Click() {
-    SpeedButton4Click();
+    // "Disconnect" stays checked when the link is closed already, and the port it closes is the one that was
+    // checked before the click.
+    markedClick([this] { SpeedButton4Click(); });
 }
 void TForm1::N11Click() {
-    withPort([this] { changeSpeed(1); });
+    speedEntryClick(1);
 }
 void TForm1::N21Click() {
-    withPort([this] { changeSpeed(2); });
+    speedEntryClick(2);
 }
 void TForm1::N31Click() {
-    withPort([this] { changeSpeed(3); });
+    speedEntryClick(3);
 }
 void TForm1::SpeedButton4Click() {
     withPort([this] { closeLink(); });

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "ui/captions.h"
+#include "ui/typing_limit.h"
 #include "app/main_window.h"
 
 namespace {
@@ -95,8 +96,11 @@ void TForm1::buildMenus() {
         QAction* a = addEntry(port, name.c_str(), caption.c_str(), true);
         a->setData(QString::fromStdString(caption));
         portGroup->addAction(a);
-        // Entries past the ninth are listed but have no click handler.
-        if (k <= kClickablePortEntries) connect(a, &QAction::triggered, this, kHandlers[k - 1]);
+        // Entries past the ninth are listed but cannot be selected: a click only puts the marks back.
+        if (k <= kClickablePortEntries)
+            connect(a, &QAction::triggered, this, kHandlers[k - 1]);
+        else
+            connect(a, &QAction::triggered, this, [this, k] { portEntryClick(k); });
         m_portEntries[k - 1] = a;
     }
     m_portSeparator = port->addSeparator();
@@ -265,8 +269,8 @@ void TForm1::buildToolBar() {
     m_areaList->setEditable(true);
     m_areaList->setInsertPolicy(QComboBox::NoInsert);
     m_areaList->setCompleter(nullptr);
-    // The two-character limit on typing belongs to the area editor: a line edit's own maximum would also cut
-    // the item names it shows.
+    // At most two typed characters; a line edit's own maximum would also cut the item names it shows.
+    avz::TypingLimit::install(m_areaList->lineEdit(), 2, false);
     for (int i = 1; i <= avz::kDesignAreaCount; ++i)
         m_areaList->addItem(QString::fromStdString(avz::spacedAreaName(i, false)));
     m_toolBar->addWidget(m_areaList);

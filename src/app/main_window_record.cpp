@@ -79,8 +79,9 @@ public:
     }
     void focusView() override { m_f.m_viewPanel->setFocus(); }
     void clearLiveOverlay() override { m_f.m_scanRepaint.multiChannelView = false; }
-    void clearView() override { m_f.m_viewPanel->update(); }
-    void repaint() override { m_f.m_viewPanel->update(); }
+    // The view shows only what a repaint rendered: every frame is drawn anew.
+    void clearView() override { m_f.repaintView(); }
+    void repaint() override { m_f.repaintView(); }
     void setStatusText(const std::string& text) override { m_f.setPanelText(0, QString::fromStdString(text)); }
 
     // IdentifyHost: a file's header identifies its model as the sensor's version record does.
@@ -295,7 +296,7 @@ void TForm1::Frame2Click() {
 void TForm1::SpeedButton15Click() {
     m_player->toggleShowAll();
     showRecordedDataPicture();
-    m_viewPanel->update();
+    repaintView();
 }
 
 TForm1::RecordedOverlay TForm1::recordedOverlay() const {

@@ -1,8 +1,8 @@
 // TForm1: the live view — scan replies, repaint, zoom, pan and read-out, the rendering menus, printing, the step
 // panel, the log panes and the screen image.
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -43,12 +43,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (t == QEvent::FocusIn || t == QEvent::FocusOut || t == QEvent::MouseButtonPress) m_onEvent(t);
+        if (t == QEvent::FocusIn || t == QEvent::MouseButtonPress) m_onEvent(t);
+        if (t == QEvent::FocusOut && leftByUser(static_cast<QFocusEvent*>(event))) m_onEvent(t);
         if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift) m_onEvent(t);
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // A field is left when the user moves on to another control. A menu or list opening over it, or another
+    // window taking the activation, only borrows the focus: it comes back to the field afterwards.
+    static bool leftByUser(const QFocusEvent* event) {
+        return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    }
+
     std::function<void(QEvent::Type)> m_onEvent;
 };
 
@@ -94,7 +101,11 @@ void TForm1::setupView() {
     connect(m_scanView, &avz::ScanViewWidget::mousePressed, this, &TForm1::Panel1MouseDown);
     connect(m_scanView, &avz::ScanViewWidget::mouseMoved, this, &TForm1::Panel1MouseMove);
     connect(m_scanView, &avz::ScanViewWidget::mouseReleased, this, &TForm1::Panel1MouseUp);
-    connect(m_scanView, &avz::ScanViewWidget::clicked, this, [this](int, int) { Panel1Click(); });
+    // A press on a handle belongs to the handle: its release is not a click on the view.
+    connect(m_scanView, &avz::ScanViewWidget::clicked, this, [this](int, int) {
+        if (!m_pressOnHandle) Panel1Click();
+    });
+    connect(m_scanView, &avz::ScanViewWidget::mouseLost, this, &TForm1::Panel1MouseLost);
     connect(m_scanView, &avz::ScanViewWidget::wheelTurned, this, [this](int steps) {
         for (int i = 0; i < steps; ++i) FormMouseWheelUp();
         for (int i = 0; i > steps; --i) FormMouseWheelDown();
@@ -308,7 +319,6 @@ avz::ViewScene TForm1::buildScene() const {
     s.origin = m_view.origin();
     s.mRate = m_view.mRate;
     s.background = m_viewBackground;
-    s.fillBackground = !m_recording.active;
     s.plot = m_menu.plot;
     s.grid = m_menu.grid;
     s.showAllRecorded = m_menu.showAllRecorded;
@@ -440,10 +450,12 @@ void TForm1::Panel1Click() {
 void TForm1::Panel1MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
     m_mouseX = x;
     m_mouseY = y;
+    m_pressOnHandle = false;
     if (!canTakeFocus()) return;
     if (button == Qt::LeftButton) {
         const int h = m_areas.areasHidden ? -1 : handleAt(x, y);
         if (h >= 0) {
+            m_pressOnHandle = true;
             startHandleDrag(h);
             return;
         }
@@ -466,15 +478,23 @@ void TForm1::FormKeyDown(int key) {
     if (key == Qt::Key_Shift && !m_view.panning() && m_dragHandle < 0) m_view.beginDragZoom(m_mouseX, m_mouseY);
 }
 
-void TForm1::Panel1MouseMove(int x, int y, Qt::MouseButtons) {
+void TForm1::Panel1MouseMove(int x, int y, Qt::MouseButtons buttons) {
     m_mouseX = x;
     m_mouseY = y;
     if (m_dragHandle >= 0) {
-        Panel1DragOver(x, y);
-        return;
+        // The button came up where the view did not see it (over a message box, say): the drag is over, and
+        // the handle does not follow a pointer with no button.
+        if (!(buttons & Qt::LeftButton)) {
+            endHandleDrag();
+        } else {
+            if (dragReachedView(x, y)) Panel1DragOver(x, y);
+            return;
+        }
     }
-    // Panel1 fills the client area, so its coordinates are the window's.
-    if (m_view.leaveIfOutside(x, y, width(), height())) return;
+    // The active part of the view is measured in the main window, where the menu bar and toolbar sit above
+    // the view.
+    const QPoint inWindow = m_viewPanel->mapTo(this, QPoint(x, y));
+    if (m_view.leaveIfOutside(inWindow.x(), inWindow.y(), width(), height())) return;
     if (m_view.panning()) {
         const avz::Point moved = m_view.panMove(x, y);
         // The canvas is only a position: a move shows through a repaint.
@@ -496,13 +516,32 @@ void TForm1::Panel1MouseUp(int x, int y, Qt::MouseButton) {
     m_mouseX = x;
     m_mouseY = y;
     if (m_dragHandle >= 0) {
-        Panel1DragOver(x, y);
-        Panel1DragDrop();
+        if (dragReachedView(x, y)) {
+            Panel1DragOver(x, y);
+            Panel1DragDrop();
+        } else {
+            // Dropped onto the handle it started from: taken, nothing committed.
+            endHandleDrag();
+        }
         return;
     }
     m_view.endMouse();
     showZoomMode();
     repaintView();
+}
+
+void TForm1::Panel1MouseLost() {
+    // The view no longer gets the mouse (a modal box opened under the pointer): what the button started
+    // ends here, as a release would end it, except that a handle drag commits nothing.
+    if (m_dragHandle >= 0) {
+        endHandleDrag();
+        return;
+    }
+    if (m_view.panning() || m_view.dragZooming()) {
+        m_view.endMouse();
+        showZoomMode();
+        repaintView();
+    }
 }
 
 void TForm1::SpeedButton11Click() {
@@ -520,10 +559,19 @@ void TForm1::FormResize() {
     if (m_closed || m_link.flags.shuttingDown || !m_stepPanel) return;
     placeLogPanes();
     if (canTakeFocus()) placeStepPanel();
-    // The playback panel: hidden in a low window, shown again while "Play Back (Saved Data)" is ticked.
+    // The playback panel keeps its place above the bottom edge on every resize, also when a file read showed
+    // it: hidden in a low window, shown again while "Play Back (Saved Data)" is ticked.
     if (m_playbackPanel) {
+        const avz::PanelPlacement p = avz::playbackPanelPlacement(
+            0, m_playbackPanel->width(), m_playbackPanel->height(), height(), frameGeometry().height());
+        m_playbackPanel->move(m_playbackPanel->x(), p.top);
         const QAction* playBack = entry("PlayBackRecordedData1");
-        if (playBack && playBack->isChecked()) placePlaybackPanel();
+        if (!p.visible) {
+            m_playbackPanel->hide();
+        } else if (playBack && playBack->isChecked()) {
+            m_playbackPanel->show();
+            m_playbackPanel->raise();
+        }
     }
     repaintView();
 }
@@ -554,8 +602,9 @@ void TForm1::Both1Click() {
 }
 
 void TForm1::applyScheme(avz::ColourScheme scheme) {
-    const QColor caption = QApplication::palette().color(QPalette::Inactive, QPalette::WindowText);
-    const avz::SchemeColours c = avz::schemeColours(scheme, avz::Rgb{caption.red(), caption.green(), caption.blue()});
+    // "Blue" takes the inactive caption text colour of the desktops the program comes from; a palette here
+    // has no such role (its inactive window text is black, and the view's mask drawing would turn black).
+    const avz::SchemeColours c = avz::schemeColours(scheme);
     m_viewBackground = c.viewBackground;
     QPalette view = m_scanView->palette();
     view.setColor(QPalette::Window, QColor(c.viewBackground.r, c.viewBackground.g, c.viewBackground.b));

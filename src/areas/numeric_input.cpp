@@ -141,10 +141,10 @@ SetAreaCheck checkAllFields(NumericAreaFields& fields, const NumericLimits& limi
     for (int k = 0; k < kNumericFields; ++k) {
         const FieldCheck c = fields.check(k, limits, dialogs);
         result.partitionsSwapped = result.partitionsSwapped || c.partitionsSwapped;
+        if (c.refocus) result.focusField = k;
         if (!c.valid) {
             result.allValid = false;
             result.stoppedAt = k;
-            result.refocus = c.refocus;
             break;
         }
     }

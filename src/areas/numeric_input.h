@@ -82,7 +82,9 @@ struct SetAreaCheck {
     bool allValid = true;
     int stoppedAt = -1;  // the invalid field, -1 when all are valid
     bool partitionsSwapped = false;
-    bool refocus = false;
+    // The field that gets the focus back: the invalid field, or else the last one a check corrected (a value
+    // limited to +-R_max); -1 when no check asked for it.
+    int focusField = -1;
 };
 SetAreaCheck checkAllFields(NumericAreaFields& fields, const NumericLimits& limits, Dialogs& dialogs);
 

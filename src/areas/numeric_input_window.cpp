@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "ui/captions.h"
+#include "ui/typing_limit.h"
 #include "ui/window_settings_qt.h"
 #include "sensor/sensor_model.h"
 
@@ -25,7 +26,8 @@ namespace {
 QLineEdit* numberField(QWidget* parent, const QString& name) {
     auto* e = new QLineEdit("0", parent);
     e->setObjectName(name);
-    e->setMaxLength(static_cast<int>(avz::kNumericFieldChars));
+    // Five digits and a sign are typed; what the program writes (a sensor's -12000) is shown whole.
+    avz::TypingLimit::install(e, static_cast<int>(avz::kNumericFieldChars), true);
     e->setFixedWidth(60);
     return e;
 }
@@ -184,13 +186,15 @@ void TForm5::loadArea(const avz::AreaPattern& area) {
 }
 
 void TForm5::loadVertex(int vertex, avz::AreaPoint p) {
+    // Only the vertex's own two fields: what the user typed in another field and has not left yet stays.
+    const int k = 2 * std::clamp(vertex, 0, avz::kAreaPoints - 1);
     m_fields.loadVertex(vertex, p);
-    syncToEdits();
+    syncToEdits({k, k + 1});
 }
 
 void TForm5::loadPartitions(std::int32_t output2, std::int32_t output3) {
     m_fields.loadPartitions(output2, output3);
-    syncToEdits();
+    syncToEdits({avz::kOutput2Field, avz::kOutput3Field});
     updateOutputCaptions();
     update();
 }
@@ -203,7 +207,11 @@ void TForm5::syncFromEdits() {
 }
 
 void TForm5::syncToEdits() {
-    for (int k = 0; k < avz::kNumericFields; ++k) {
+    for (int k = 0; k < avz::kNumericFields; ++k) syncToEdits({k});
+}
+
+void TForm5::syncToEdits(std::initializer_list<int> fields) {
+    for (const int k : fields) {
         const QString text = QString::fromStdString(m_fields.text(k));
         if (field(k)->text() != text) field(k)->setText(text);
     }
@@ -259,7 +267,7 @@ void TForm5::Button1Click() {
     const avz::SetAreaCheck c = avz::checkAllFields(m_fields, limits(), m_host->numericDialogs());
     syncToEdits();
     if (c.partitionsSwapped) m_host->numericPartitionsSwapped();
-    if (c.refocus && isVisible()) field(c.stoppedAt)->setFocus();
+    if (c.focusField >= 0 && isVisible()) field(c.focusField)->setFocus();
     m_checking = false;
     m_allValid = c.allValid;
     if (!m_allValid) return;

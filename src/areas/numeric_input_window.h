@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <array>
+#include <initializer_list>
 
 #include "ui/window_settings.h"
 #include "areas/numeric_input.h"
@@ -91,6 +92,7 @@ private:
     void commit();
     void syncFromEdits();
     void syncToEdits();
+    void syncToEdits(std::initializer_list<int> fields);
     avz::NumericLimits limits() const;
     int selectedArea() const;
     void updateOutputCaptions();

@@ -166,6 +166,9 @@ void Recorder::recordScan(const std::int32_t* distances, int steps) {
     m_host.setProgress(st.frameIndex + 1);
     const int n = st.blockSize;
     if (st.frameIndex == 0) {
+        // The table is as long as the model's scan whatever sized it last (a register dump, another model),
+        // so no step and no time row falls off it, nor off the files written from it.
+        if (t.rows() != steps + 5) t.setStepCount(steps);
         for (int r = 1; r <= steps; ++r) t.setCell(0, r, std::to_string(r));
         for (int c = 0; c <= 2 * n && c < RecordTable::kColumns; ++c) t.setCell(c, 0, std::string());
     }

@@ -66,6 +66,11 @@ void ScanViewWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
+void ScanViewWidget::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    emit mouseLost();
+}
+
 QCursor zoomCursor(bool zoomIn) {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);

@@ -28,6 +28,9 @@ signals:
     void mouseReleased(int x, int y, Qt::MouseButton button);
     void clicked(int x, int y);
     void wheelTurned(int steps);  // positive away from the user
+    // The mouse left the view outside a press, as when a modal window opens under the pointer (while a
+    // button is held, the view keeps the mouse and no leave is reported).
+    void mouseLost();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QImage m_image;

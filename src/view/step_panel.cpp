@@ -90,6 +90,21 @@ std::string imageFileName(const std::string& chosen) {
     return chosen.find(".bmp") == std::string::npos ? chosen + ".bmp" : chosen;
 }
 
+namespace {
+
+// text with every line break as CR LF: a pane's text breaks its lines with LF alone.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
 bool saveLogPanes(const std::string& upper, const std::string& lower, Dialogs& dialogs) {
     const auto chosen = dialogs.saveFile(FileDialogSpec{});
     if (!chosen) return false;
@@ -99,7 +114,7 @@ bool saveLogPanes(const std::string& upper, const std::string& lower, Dialogs& d
         dialogs.message("Could not Save file", kPlainCaption, Buttons::Ok, Icon::None);
         return false;
     }
-    const std::string text = upper + "\r\n\r\n" + lower + "\r\n\r\n";
+    const std::string text = withCrLf(upper) + "\r\n\r\n" + withCrLf(lower) + "\r\n\r\n";
     const ssize_t n = ::write(fd, text.data(), text.size());
     ::close(fd);
     if (n != static_cast<ssize_t>(text.size())) {

@@ -269,15 +269,12 @@ GridLayout gridLayout(const ViewScene& s) {
 
 void renderView(QImage& image, const ViewScene& s) {
     if (s.width <= 0 || s.height <= 0) return;
-    if (image.width() != s.width || image.height() != s.height || image.format() != QImage::Format_RGB32) {
+    if (image.width() != s.width || image.height() != s.height || image.format() != QImage::Format_RGB32)
         image = QImage(s.width, s.height, QImage::Format_RGB32);
-        image.fill(Qt::white);
-    }
+    // Every repaint starts from a fresh picture in the background colour. A running recording skips the
+    // background fill, but what a fresh bitmap holds is the background too, so no earlier scan stays behind.
+    image.fill(qc(s.background));
     QPainter p(&image);
-    if (s.fillBackground) {
-        setMix(p, Mix::Copy);
-        p.fillRect(QRect(0, 0, s.width, s.height), qc(s.background));
-    }
     if (s.area.visible) drawArea(p, s);
     drawScan(p, s);
     drawAxesAndGrid(p, s);

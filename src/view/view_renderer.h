@@ -27,8 +27,8 @@ struct GridLayout {
 };
 GridLayout gridLayout(const ViewScene& scene);
 
-// Draws the scene into image (resized to the scene's size when it differs). The image keeps its content where
-// the scene does not fill the background.
+// Draws the scene into image (resized to the scene's size when it differs), from a picture all in the scene's
+// background colour: nothing of an earlier repaint stays.
 void renderView(QImage& image, const ViewScene& scene);
 
 }  // namespace avz

@@ -57,7 +57,6 @@ struct ViewScene {
     Point origin;    // the sensor in view pixels
     double mRate = 0.0;
     Rgb background{255, 255, 255};
-    bool fillBackground = true;  // false while a recording runs
     PlotMode plot = PlotMode::Area;
     GridMode grid = GridMode::Straight;
     bool showAllRecorded = false;

@@ -137,14 +137,21 @@ TEST(MainWindowView, ReadOutInStatusPanel2) {
 TEST(MainWindowView, PanningMovesTheCanvasAndAMoveNearTheTopCancelsIt) {
     Rig rig;
     TForm1& f = *rig.form;
+    // The band at the top is measured in the main window, whose menu bar and toolbar lie above the view: a
+    // point 40 pixels down the view is well inside the active part, 40 pixels down the window is not.
+    const int viewTop = f.scanView()->mapTo(&f, QPoint(0, 0)).y();
+    ASSERT_GE(viewTop, 20);
     f.Panel1MouseDown(600, 400, Qt::LeftButton, Qt::NoModifier);
     f.Panel1MouseMove(620, 410, Qt::LeftButton);
     EXPECT_EQ(f.view().origin(), (Point{520, 510}));
     f.Panel1MouseMove(625, 40, Qt::LeftButton);
+    EXPECT_TRUE(f.view().panning());
+    EXPECT_EQ(f.view().origin(), (Point{525, 460}));  // each move is limited to 50 pixels
+    f.Panel1MouseMove(625, 40 - viewTop, Qt::LeftButton);
     EXPECT_FALSE(f.view().panning());
-    EXPECT_EQ(f.view().origin(), (Point{520, 510}));
+    EXPECT_EQ(f.view().origin(), (Point{525, 460}));
     f.Panel1MouseMove(660, 420, Qt::LeftButton);
-    EXPECT_EQ(f.view().origin(), (Point{520, 510}));
+    EXPECT_EQ(f.view().origin(), (Point{525, 460}));
 }
 
 TEST(MainWindowView, ZoomIgnoredWhileTheAreaListIsInUse) {
@@ -431,7 +438,11 @@ TEST(MainWindowView, VertexDropRules) {
         Rig rig;
         TForm1& f = *rig.form;
         rig.useModel("KVR-38PT", 513, c.angle, c.maxRange);
-        rig.drag({500, 500}, c.to);
+        // Vertex 1 starts at (1000, 1000), its handle at (545, 445): the drop is on the view, not on the
+        // handle.
+        f.areas().table.at(0).points[0] = AreaPoint{1000, 1000};
+        f.refreshCurrentArea();
+        rig.drag({550, 450}, c.to);
         EXPECT_EQ(f.draggedHandle(), -1);
         EXPECT_EQ(f.areas().table.at(0).points[0], c.stored) << c.to.x() << "," << c.to.y();
         EXPECT_EQ(QPoint(f.view().handles[0].left, f.view().handles[0].top), c.handle);

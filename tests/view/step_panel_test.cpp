@@ -87,7 +87,7 @@ TEST(StepPanel, LogSaveNeverOverwrites) {
     std::ifstream in(base + ".txt", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "$G\n\r\n\r\nreply\r\n\r\n");
+    EXPECT_EQ(ss.str(), "$G\r\n\r\n\r\nreply\r\n\r\n");  // every line break CR LF
     EXPECT_TRUE(d.shown.empty());
     d.nextSave(base);
     EXPECT_FALSE(saveLogPanes("other", "", d));
