@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "app/drawn_pictures.h"
 #include "app/menu_state.h"
+#include "app/status_panel.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "core/pump.h"
@@ -261,7 +262,7 @@ private:
 
     QToolBar* m_toolBar = nullptr;
     QStatusBar* m_statusBar = nullptr;
-    QLabel* m_panels[5] = {};
+    avz::StatusPanel* m_panels[5] = {};
     QProgressBar* m_progress = nullptr;
     QLabel* m_pictureLabel = nullptr;
     avz::StatusLamp* m_lamp = nullptr;
@@ -682,4 +683,10 @@ private:
     class IoHost;
     void wireIoCheck();
     std::shared_ptr<IoHost> m_ioHost;
+
+    // Texts that fit their controls in the platform's font.
+private:
+    // Places the step panel's controls inside its 177 x 43 pixels, in the largest font that lets every
+    // caption show whole.
+    void layoutStepPanel();
 };

@@ -189,39 +189,32 @@ void TForm1::buildStepPanel() {
     pal.setColor(QPalette::Window, QColor(192, 220, 192));
     m_stepPanel->setPalette(pal);
     m_stepPanel->resize(177, 43);
-    QFont small = m_stepPanel->font();
-    small.setPixelSize(10);
-    m_stepPanel->setFont(small);
     m_radioButton1 = new QRadioButton("Step", m_stepPanel);
     m_radioButton1->setObjectName("RadioButton1");
-    m_radioButton1->setGeometry(3, 2, 60, 18);
     m_radioButton1->setChecked(true);
     m_radioButton2 = new QRadioButton("Angle [deg]", m_stepPanel);
     m_radioButton2->setObjectName("RadioButton2");
-    m_radioButton2->setGeometry(3, 22, 72, 18);
-    auto field = [this](const char* name, const char* label, int top) {
+    auto field = [this](const char* name, const char* label) {
         auto* l = new QLabel(label, m_stepPanel);
-        l->setGeometry(76, top, 24, 18);
+        l->setObjectName(QString(name) + "Label");
         auto* e = new QLineEdit(m_stepPanel);
         e->setObjectName(name);
         e->setMaxLength(3);
-        e->setGeometry(100, top, 30, 18);
         l->setBuddy(e);
         return e;
     };
-    m_labeledEdit1 = field("LabeledEdit1", "From", 2);
-    m_labeledEdit2 = field("LabeledEdit2", "To", 22);
+    m_labeledEdit1 = field("LabeledEdit1", "From");
+    m_labeledEdit2 = field("LabeledEdit2", "To");
     auto* show = new QPushButton("Show", m_stepPanel);
     show->setObjectName("Button1");
-    show->setGeometry(133, 2, 40, 18);
     connect(show, &QPushButton::clicked, this, &TForm1::Button1Click);
     auto* x = new QPushButton("X", m_stepPanel);
     x->setObjectName("Button3");
     QFont bold = x->font();
     bold.setBold(true);
     x->setFont(bold);
-    x->setGeometry(133, 22, 40, 18);
     connect(x, &QPushButton::clicked, this, &TForm1::Button3Click);
+    layoutStepPanel();
     m_labeledEdit1->installEventFilter(new EventWatch(this, [this](QEvent::Type t) {
         if (t == QEvent::FocusOut) LabeledEdit1Exit();
     }));
