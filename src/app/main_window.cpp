@@ -104,6 +104,7 @@ void TForm1::showAndDetect() {
     // The window stays disabled behind the detecting panel until the search ends.
     m_viewPanel->move(0, 0);
     centreDetectingPanel();
+    m_detecting->show();
     setEnabled(false);
     show();
     m_timer8->start();

@@ -442,6 +442,43 @@ TEST(DetectingPanel, DrawsItsTextInTheNormalPaletteOverTheDisabledWindow) {
     }
 }
 
+// At start the window waits, disabled, behind the panel for as long as the search runs, and the panel reads
+// as over an enabled window.
+TEST(DetectingPanel, ShownReadableWhileTheStartUpSearchRuns) {
+    test::SimBench bench;
+    SystemClock clock;
+    AppServices services{bench.port,     bench.pump,     bench.dialogs, clock,
+                         bench.settings, StartOptions{}, {"/dev/sim0"}};
+    services.readerThread = false;
+    bench.port.attach("/dev/sim0", &bench.sensor);
+    AppWindows windows = createAppWindows(services);
+    TForm1& form = *windows.form1;
+    int turns = 0;
+    int shownOverDisabled = 0;
+    QImage during;
+    bench.pump.onEvents([&] {
+        ++turns;
+        if (form.isVisible() && !form.isEnabled() && form.detectingPanel()->isVisible()) {
+            ++shownOverDisabled;
+            if (during.isNull()) during = form.detectingPanel()->grab().toImage();
+        }
+    });
+    form.showAndDetect();
+    ASSERT_TRUE(form.linkState().flags.connected);
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(shownOverDisabled, turns);
+    EXPECT_FALSE(form.detectingPanel()->isVisible());
+    ASSERT_FALSE(during.isNull());
+    // The text's darkest pixels are the window text colour; greyed-out text would be lighter.
+    const QRect text = form.detectingPanel()->findChild<QLabel*>()->geometry();
+    int darkest = 255;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            darkest = std::min(darkest, qGray(during.pixel(x, y)));
+    EXPECT_EQ(darkest,
+              qGray(form.detectingPanel()->palette().color(QPalette::Active, QPalette::WindowText).rgb()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, TextFits,
                          testing::Values(Param{Window::Main, false}, Param{Window::Main, true},
                                          Param{Window::DataRecord, false}, Param{Window::DataRecord, true},
