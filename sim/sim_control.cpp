@@ -64,6 +64,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
     }
+    if (verb == "inspect-samples" || verb == "inspect-fault") {
+        std::string why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyInspectControl(words, s.inspectOptions()); });
+        return why;
+    }
     if (verb == "silent" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
         server.setSilent(words[1] == "on");
         return {};

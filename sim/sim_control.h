@@ -1,9 +1,10 @@
 // The control channel of avuzevi-sim: commands, one a line, that change the sensor or the line while a program
 // talks to it ("model NAME [5m]", "drop N", "silent on|off", "unplug", "replug"), and the area faults and the
 // silence on one command that avuzevi-sim also takes as options ("area-reject K|off", "area-confirm-fail K|off",
-// "area-read-status K|off", "area-short-read K|off", "silent-command COMMAND [AFTER]|off"), and the I/O
+// "area-read-status K|off", "area-short-read K|off", "silent-command COMMAND [AFTER]|off"), the I/O
 // model's settings and faults ("io-inputs N", "io-outputs N", "io-state 0|1", "io-status C|off",
-// "io-corrupt on|off", "io-short on|off", "io-reject on|off").
+// "io-corrupt on|off", "io-short on|off", "io-reject on|off"), and the inspection records
+// ("inspect-samples FILE|default", "inspect-fault KIND EVERY|off").
 #pragma once
 
 #include <atomic>

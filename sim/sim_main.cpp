@@ -24,12 +24,18 @@ int usage(const char* why) {
                  "                   [--io-inputs 0..31] [--io-outputs 0..7] [--io-state 0|1]\n"
                  "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
                  "                   [--io-reject on|off]\n"
+                 "                   [--inspect-samples FILE] [--inspect-fault hex|short|status|silent]\n"
+                 "                   [--inspect-fault-every K]\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
                  "           drop N, silent on|off, unplug, replug,\n"
                  "           area-reject K|off, area-confirm-fail K|off, area-read-status K|off,\n"
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
-                 "           and the --io- settings without their dashes (io-inputs N ...).\n";
+                 "           and the --io- settings without their dashes (io-inputs N ...),\n"
+                 "           inspect-samples FILE|default, inspect-fault KIND EVERY|off.\n"
+                 "--inspect-samples: answer inspection requests with these samples, one a line (15 or 21\n"
+                 "           integers), cycled; --inspect-fault: make every K-th answer faulty (K from\n"
+                 "           --inspect-fault-every, default 1).\n";
     return 2;
 }
 
@@ -123,6 +129,20 @@ int main(int argc, char** argv) {
             if (!v) return usage((a + " needs a value").c_str());
             const auto why = avz::sim::applyIoSetting({a.substr(2), v}, sensorOptions.io);
             if (!why || !why->empty()) return usage(why ? why->c_str() : ("unknown option " + a).c_str());
+        } else if (a == "--inspect-samples") {
+            const char* v = value("FILE");
+            std::string why;
+            if (!v || !avz::sim::loadInspectSamples(v, sensorOptions.inspect.samples, why))
+                return usage(v ? why.c_str() : "--inspect-samples needs a file");
+        } else if (a == "--inspect-fault") {
+            const char* v = value("KIND");
+            const auto fault = v ? avz::sim::inspectFaultNamed(v) : std::nullopt;
+            if (!fault) return usage("--inspect-fault takes hex, short, status or silent");
+            sensorOptions.inspect.fault = *fault;
+        } else if (a == "--inspect-fault-every") {
+            const char* v = value("K");
+            if (!v || !toInt(v, 1, 1000000, sensorOptions.inspect.faultEvery))
+                return usage("--inspect-fault-every needs a count from 1");
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
             return 0;

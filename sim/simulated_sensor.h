@@ -10,6 +10,7 @@
 
 #include "sim/sim_areas.h"
 #include "sim/sim_io.h"
+#include "sim/sim_inspect.h"
 
 namespace avz::sim {
 
@@ -25,6 +26,7 @@ struct SimOptions {
     std::string silentCommand{};   // command lines starting with this get no answer ...
     int silentAfter = 0;           // ... once this many of them were answered
     SimIoOptions io{};             // the inputs, outputs and state bit at start, and the I/O faults
+    SimInspectOptions inspect{};   // inspection records: samples and faults
 };
 
 // Products whose version records the simulator is used with: every model identification accepts, and the
@@ -52,6 +54,8 @@ public:
     SimAreaFaults& areaFaults() { return m_options.areaFaults; }
     // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
     SimIo& io() { return m_io; }
+    // The inspection records it answers with, and their faults.
+    SimInspectOptions& inspectOptions() { return m_options.inspect; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -79,6 +83,7 @@ private:
     std::string m_line;  // command being received
     SimAreaStore m_areas;
     SimIo m_io;
+    SimInspect m_inspect;
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;

@@ -31,6 +31,8 @@
 #include "core/text_grid.h"
 #include "link/scan_decoder.h"
 #include "view/scan_view_widget.h"
+#include "tools/correction_record.h"
+#include "tools/inspection_decoder.h"
 #include <QImage>
 #include <string_view>
 
@@ -92,6 +94,7 @@ public:
     void attachWindows(const SecondaryWindows& windows) {
         m_windows = windows;
         attachRecordWindow();
+        attachInspection();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -683,6 +686,27 @@ private:
     class IoHost;
     void wireIoCheck();
     std::shared_ptr<IoHost> m_ioHost;
+
+    // Inspection decoding, the waveform request's inputs and the correction data record window.
+public:
+    // The waveform inspection's statistics, grid, sheet and figures, with the inputs they come from.
+    avz::InspectionState& inspection() { return m_inspection; }
+    // The waveform window's Step, kind and APD fields, as the reader's request and the decoder read them.
+    void setInspectionInputs(const avz::InspectionInputs& inputs);
+    // The correction data record window's rules; none before the windows are attached.
+    avz::CorrectionRecord* correctionRecord() const;
+    // The waveform window's "Record": the record window shown and armed, "Record" checked.
+    void armInspectionRecord();
+
+signals:
+    // A reply was decoded into the inspection grid, sheet and figures.
+    void inspectionDecoded();
+
+private:
+    void attachInspection();
+
+    avz::InspectionState m_inspection;
+    avz::InspectionDecoder m_inspectionDecoder{m_inspection};
 
     // Texts that fit their controls in the platform's font.
 private:

@@ -161,7 +161,6 @@ void TForm1::versionReply(std::string_view text) {
 
 void TForm1::correctionReply(std::string_view) {}
 void TForm1::framReply(std::string_view) {}
-void TForm1::inspectionReply(std::string_view) {}
 
 void TForm1::scanReply(std::string_view text) {
     handleScanReply(text);

@@ -94,6 +94,8 @@ void TForm1::pushReaderInputs() {
     avz::ReaderInputs in;
     in.hoseiChecked = m_menu.hosei;
     in.waveFormChecked = m_menu.waveForm;
+    in.waveFormKind = avz::waveFormKindOf(m_inspection.inputs);
+    in.waveFormStepText = m_inspection.inputs.stepText;
     in.ioCheckChecked = m_menu.ioCheck;
     in.areaCount = m_sensor.model.areaCount;
     in.playBackChecked = m_menu.playBack;

@@ -11,6 +11,7 @@
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "cli/cli_io.h"
+#include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "sensor/detection.h"
@@ -73,6 +74,13 @@ const char* kHelp =
     "  io malfunction on|off|auto\n"
     "                       force the malfunction signal, or leave it to the sensor\n"
     "  io release           hand every input and output back to the sensor\n"
+    "  inspect --samples N [--step DIGITS] [--kind origin|hosei|old] [--std-apd TEXT] [--m-rate TEXT]\n"
+    "                       detect, start the waveform inspection of one step (default the model's front\n"
+    "                       step, kind origin) and print N samples (\"sample\", count, values), then the\n"
+    "                       grid (\"grid\", row, six cells), \"result\" and \"setting-parameter\"\n"
+    "  inspect-record --rows R [--real-time] [--step DIGITS] [--kind ...] OUT.xls\n"
+    "                       as inspect, arm the correction data record (\"Real Time\" if asked), record\n"
+    "                       R rows (1..10799) and save them to the new file OUT.xls\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -318,6 +326,20 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
         return runIoCommand(ioCommand, link, pump, dialogs, session.flags(), model, g.timeoutMs, io.out,
                             io.err);
+    }
+    if (command == "inspect" || command == "inspect-record") {
+        const bool toRecord = command == "inspect-record";
+        InspectArgs inspectArgs;
+        std::string why;
+        if (!parseInspectArgs(rest, toRecord, inspectArgs, why)) return usage(io, why);
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        if (!toRecord) return inspect(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, io.out, io.err);
+        SystemClock clock;
+        return inspectRecord(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, clock, dialogs, io.out,
+                             io.err);
     }
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))
