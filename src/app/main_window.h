@@ -708,6 +708,14 @@ private:
     avz::InspectionState m_inspection;
     avz::InspectionDecoder m_inspectionDecoder{m_inspection};
 
+    // The coordinate read-out of status panel 2, kept true when the scale changes under a still pointer and
+    // while a handle is dragged.
+private:
+    void showReadOut(int x, int y);
+    void refreshReadOut();
+    void showDraggedHandleReadOut();
+    bool m_readOutLive = false;  // the pointer was last seen in the view's active part
+
     // Texts that fit their controls in the platform's font.
 private:
     // Places the step panel's controls inside its 177 x 43 pixels, in the largest font that lets every

@@ -387,6 +387,7 @@ void TForm1::zoomInStep() {
     if (m_view.zoomIn(zoomGuards())) {
         placeHandles();
         repaintView();
+        refreshReadOut();
     } else if (before != m_view.zoomMode) {
         showZoomMode();
     }
@@ -397,6 +398,7 @@ void TForm1::zoomOutStep() {
     if (m_view.zoomOut(zoomGuards())) {
         placeHandles();
         repaintView();
+        refreshReadOut();
     } else if (before != m_view.zoomMode) {
         showZoomMode();
     }
@@ -480,20 +482,26 @@ void TForm1::Panel1MouseMove(int x, int y, Qt::MouseButtons buttons) {
         if (!(buttons & Qt::LeftButton)) {
             endHandleDrag();
         } else {
-            if (dragReachedView(x, y)) Panel1DragOver(x, y);
+            if (dragReachedView(x, y)) {
+                Panel1DragOver(x, y);
+                showDraggedHandleReadOut();
+            }
             return;
         }
     }
     // The active part of the view is measured in the main window, where the menu bar and toolbar sit above
     // the view.
     const QPoint inWindow = m_viewPanel->mapTo(this, QPoint(x, y));
-    if (m_view.leaveIfOutside(inWindow.x(), inWindow.y(), width(), height())) return;
+    if (m_view.leaveIfOutside(inWindow.x(), inWindow.y(), width(), height())) {
+        m_readOutLive = false;
+        return;
+    }
     if (m_view.panning()) {
         const avz::Point moved = m_view.panMove(x, y);
         // The canvas is only a position: a move shows through a repaint.
         if (moved.x != 0 || moved.y != 0) repaintView();
     }
-    setPanelText(2, QString::fromStdString(m_view.readOut(x, y, m_sensor.model)));
+    showReadOut(x, y);
     if (!m_view.panning() && !m_areas.areasHidden && hover(x, y)) return;
     if (m_view.dragZooming()) {
         const int direction = m_view.dragZoomMove(x, y, zoomGuards());
@@ -524,6 +532,7 @@ void TForm1::Panel1MouseUp(int x, int y, Qt::MouseButton) {
 }
 
 void TForm1::Panel1MouseLost() {
+    m_readOutLive = false;
     // The view no longer gets the mouse (a modal box opened under the pointer): what the button started
     // ends here, as a release would end it, except that a handle drag commits nothing.
     if (m_dragHandle >= 0) {
@@ -544,6 +553,7 @@ void TForm1::SpeedButton11Click() {
     m_view.reset();
     refreshCurrentArea();
     showZoomMode();
+    refreshReadOut();
 }
 
 void TForm1::ResetView1Click() { SpeedButton11Click(); }
