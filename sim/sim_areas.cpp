@@ -111,7 +111,7 @@ void SimAreaStore::setBlock(const std::string& model, int k, const std::string& 
 }
 
 std::optional<std::string> SimAreaStore::answer(const std::string& line, const std::string& model,
-                                                const SimAreaFaults& faults) {
+                                                const SimAreaFaults& faults, SimPendingBlock& pending) {
     auto& blocks = blocksOf(model);
     const int count = static_cast<int>(blocks.size());
     if (line.rfind("$FR1", 0) == 0 && line.size() == 5) {
@@ -131,23 +131,16 @@ std::optional<std::string> SimAreaStore::answer(const std::string& line, const s
     if (line.rfind("$FW1", 0) == 0 && line.size() >= 5) {
         const int k = blockDigit(line);
         const std::string payload = line.substr(5);
-        m_pendingBlock = 0;
+        pending.clear();
         if (k == 0 || k > count || k == faults.rejectBlock || !isPayload(payload))
             return statusReply(line, '1');
-        m_pendingBlock = k;
-        m_pending = payload;
-        return statusReply(line, '0');
-    }
-    if (line == "$FC0") {
-        const int k = m_pendingBlock;
-        m_pendingBlock = 0;
-        if (k == 0 || k == faults.confirmFailBlock) return statusReply(line, '1');
-        blocks[static_cast<std::size_t>(k - 1)] = m_pending;
-        ++m_committed;
-        return statusReply(line, '0');
-    }
-    if (line == "$FC1") {
-        m_pendingBlock = 0;
+        const bool confirmFails = k == faults.confirmFailBlock;
+        pending.set([this, model, k, payload, confirmFails] {
+            if (confirmFails) return false;
+            blocksOf(model)[static_cast<std::size_t>(k - 1)] = payload;
+            ++m_committed;
+            return true;
+        });
         return statusReply(line, '0');
     }
     return std::nullopt;

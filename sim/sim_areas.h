@@ -1,5 +1,6 @@
-// The simulated sensor's detection areas: the area blocks it keeps for each model, the "$FR1k", "$FW1k" and
-// "$FC" commands that move them, and the faults it can be told to show on them.
+// The simulated sensor's detection areas: the area blocks it keeps for each model, the "$FR1k" and "$FW1k"
+// commands that move them (a written block waits for "$FC" in the sensor's pending block), and the faults it
+// can be told to show on them.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "sim/sim_pending.h"
 
 namespace avz::sim {
 
@@ -23,9 +26,9 @@ public:
     static constexpr std::size_t kPayloadChars = 192;
 
     // The reply to an area command line (without its line feed) of a sensor of model, or nothing when the
-    // line is not an area command.
+    // line is not an area command. An accepted "$FW1k" becomes the pending block.
     std::optional<std::string> answer(const std::string& line, const std::string& model,
-                                      const SimAreaFaults& faults);
+                                      const SimAreaFaults& faults, SimPendingBlock& pending);
 
     // Areas of the model (0, 7, 15 or 31) and the blocks its transfer takes ((areas + 1) / 4).
     static int areaCountFor(const std::string& model);
@@ -41,8 +44,6 @@ private:
     std::vector<std::string>& blocksOf(const std::string& model);
 
     std::map<std::string, std::vector<std::string>> m_blocks;
-    int m_pendingBlock = 0;  // block written and awaiting "$FC"
-    std::string m_pending;
     int m_committed = 0;
 };
 

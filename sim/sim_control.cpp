@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "sim/sim_fram.h"
+
 namespace avz::sim {
 
 namespace {
@@ -69,6 +71,9 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { why = applyInspectControl(words, s.inspectOptions()); });
         return why;
     }
+    std::optional<std::string> fram;
+    server.withSensor([&](SimulatedSensor& s) { fram = applyFramControl(words, s); });
+    if (fram) return *fram;
     if (verb == "silent" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
         server.setSilent(words[1] == "on");
         return {};

@@ -3,8 +3,9 @@
 // silence on one command that avuzevi-sim also takes as options ("area-reject K|off", "area-confirm-fail K|off",
 // "area-read-status K|off", "area-short-read K|off", "silent-command COMMAND [AFTER]|off"), the I/O
 // model's settings and faults ("io-inputs N", "io-outputs N", "io-state 0|1", "io-status C|off",
-// "io-corrupt on|off", "io-short on|off", "io-reject on|off"), and the inspection records
-// ("inspect-samples FILE|default", "inspect-fault KIND EVERY|off").
+// "io-corrupt on|off", "io-short on|off", "io-reject on|off"), the inspection records
+// ("inspect-samples FILE|default", "inspect-fault KIND EVERY|off"),
+// and the FRAM block's lines of sim_fram.h.
 #pragma once
 
 #include <atomic>

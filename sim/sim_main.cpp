@@ -5,9 +5,11 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/pty_server.h"
 #include "sim/sim_control.h"
+#include "sim/sim_fram.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -21,6 +23,9 @@ int usage(const char* why) {
                  "                   [--only-baud 19200|57600|115200] [--control FIFO]\n"
                  "                   [--area-reject K] [--area-confirm-fail K] [--area-read-status K]\n"
                  "                   [--area-short-read K] [--silent COMMAND] [--silent-after N]\n"
+                 "                   [--fram-word W HHHH] [--fram-error-code HHHH] [--fram-read-status C]\n"
+                 "                   [--fram-read-short] [--fram-read-corrupt] [--fram-write-reject]\n"
+                 "                   [--fram-echo-corrupt] [--fram-confirm-fail] [--fram-stuck W]\n"
                  "                   [--io-inputs 0..31] [--io-outputs 0..7] [--io-state 0|1]\n"
                  "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
                  "                   [--io-reject on|off]\n"
@@ -31,6 +36,9 @@ int usage(const char* why) {
                  "           drop N, silent on|off, unplug, replug,\n"
                  "           area-reject K|off, area-confirm-fail K|off, area-read-status K|off,\n"
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
+                 "           fram-word W HHHH, fram-error-code HHHH, fram-read-status C|off,\n"
+                 "           fram-read-short|fram-read-corrupt|fram-write-reject|fram-echo-corrupt|\n"
+                 "           fram-confirm-fail on|off, fram-stuck W|off,\n"
                  "           and the --io- settings without their dashes (io-inputs N ...),\n"
                  "           inspect-samples FILE|default, inspect-fault KIND EVERY|off.\n"
                  "--inspect-samples: answer inspection requests with these samples, one a line (15 or 21\n"
@@ -52,6 +60,7 @@ int main(int argc, char** argv) {
     avz::sim::SimOptions sensorOptions;
     avz::sim::PtyOptions ptyOptions;
     std::string controlPath;
+    std::vector<std::vector<std::string>> framLines;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -124,6 +133,16 @@ int main(int argc, char** argv) {
         } else if (a == "--silent-after") {
             const char* v = value("N");
             if (!v || !toInt(v, 0, 1 << 30, sensorOptions.silentAfter)) return usage("--silent-after needs a count");
+        } else if (avz::sim::framOptionArguments(a) >= 0) {
+            const int n = avz::sim::framOptionArguments(a);
+            std::vector<std::string> line{a.substr(2)};
+            for (int k = 0; k < n; ++k) {
+                const char* v = value("ARG");
+                if (!v) return usage((a + " needs " + std::to_string(n) + " argument(s)").c_str());
+                line.push_back(v);
+            }
+            if (n == 0) line.push_back("on");
+            framLines.push_back(line);
         } else if (a.rfind("--io-", 0) == 0) {
             const char* v = value("VALUE");
             if (!v) return usage((a + " needs a value").c_str());
@@ -152,6 +171,9 @@ int main(int argc, char** argv) {
     }
 
     avz::sim::SimulatedSensor sensor(sensorOptions);
+    for (const auto& line : framLines)
+        if (const auto why = avz::sim::applyFramControl(line, sensor); why && !why->empty())
+            return usage(why->c_str());
     avz::sim::PtyServer server(sensor, ptyOptions);
     std::string error;
     if (!server.start(&error)) {

@@ -113,7 +113,10 @@ std::string SimulatedSensor::answer(const std::string& line, std::int64_t nowMs)
     if (!m_options.silentCommand.empty() && line.rfind(m_options.silentCommand, 0) == 0 &&
         m_silentAnswered++ >= m_options.silentAfter)
         return {};
-    if (auto reply = m_areas.answer(line, m_options.model, m_options.areaFaults)) return applyFaults(*reply);
+    if (auto reply = m_areas.answer(line, m_options.model, m_options.areaFaults, m_pending))
+        return applyFaults(*reply);
+    if (auto reply = m_fram.answer(line, m_options.model, m_pending)) return applyFaults(*reply);
+    if (auto reply = m_pending.answer(line)) return applyFaults(*reply);
     if (auto reply = m_io.answer(line)) return applyFaults(*reply);
     if (auto reply = m_inspect.answer(line, m_options.inspect))
         return reply->empty() ? *reply : applyFaults(*reply);

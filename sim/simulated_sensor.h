@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "sim/sim_areas.h"
+#include "sim/sim_fram.h"
+#include "sim/sim_pending.h"
 #include "sim/sim_io.h"
 #include "sim/sim_inspect.h"
 
@@ -52,6 +54,8 @@ public:
     // The area blocks the sensor holds, per model.
     SimAreaStore& areas() { return m_areas; }
     SimAreaFaults& areaFaults() { return m_options.areaFaults; }
+    // The FRAM parameter block, its error code and faults, per model.
+    SimFramStore& fram() { return m_fram; }
     // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
     SimIo& io() { return m_io; }
     // The inspection records it answers with, and their faults.
@@ -82,6 +86,8 @@ private:
     int m_stepCount;
     std::string m_line;  // command being received
     SimAreaStore m_areas;
+    SimFramStore m_fram;
+    SimPendingBlock m_pending;  // the block "$FC0" stores: the area or FRAM block written last
     SimIo m_io;
     SimInspect m_inspect;
     int m_silentAnswered = 0;

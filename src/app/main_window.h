@@ -33,6 +33,7 @@
 #include "view/scan_view_widget.h"
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
+#include "tools/fram_editor.h"
 #include <QImage>
 #include <string_view>
 
@@ -95,6 +96,7 @@ public:
         m_windows = windows;
         attachRecordWindow();
         attachInspection();
+        attachFramWindows();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -707,6 +709,31 @@ private:
 
     avz::InspectionState m_inspection;
     avz::InspectionDecoder m_inspectionDecoder{m_inspection};
+
+    // The FRAM editor and the mode select window.
+public:
+    // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.
+    avz::FramEditor* framEditor() const;
+    // The FRAM editor's "Dist", "Level" and "AGC" boxes as the scan decoder and the view read them (all off
+    // while there is no editor).
+    struct FramChannels {
+        bool dist = false;
+        bool level = false;
+        bool agc = false;
+    };
+    FramChannels framChannels() const;
+
+public slots:
+    void FRAMEditor1Click();
+    void NModeSelectClick();
+    void ErrorCheck1Click();
+
+private:
+    class FramBridge;
+    friend class FramBridge;
+    void attachFramWindows();
+    // Shared so that the shell's constructor needs no complete type of it.
+    std::shared_ptr<FramBridge> m_framBridge;
 
     // The coordinate read-out of status panel 2, kept true when the scale changes under a still pointer and
     // while a handle is dragged.

@@ -131,8 +131,7 @@ void TForm1::setFramWriteButtonEnabled(bool enabled) {
 }
 
 void TForm1::setFramReadButtonEnabled(bool enabled) {
-    if (!m_windows.form6) return;
-    if (auto* read = m_windows.form6->findChild<QPushButton*>("Button1")) read->setEnabled(enabled);
+    if (avz::FramEditor* editor = framEditor()) editor->setReadEnabled(enabled);
 }
 
 void TForm1::enableSensorVersionButton() {
@@ -160,7 +159,6 @@ void TForm1::versionReply(std::string_view text) {
 }
 
 void TForm1::correctionReply(std::string_view) {}
-void TForm1::framReply(std::string_view) {}
 
 void TForm1::scanReply(std::string_view text) {
     handleScanReply(text);

@@ -26,6 +26,7 @@
 #include "app/panel_drag.h"
 #include "record/data_record_window.h"
 #include "sensor/version_record.h"
+#include "tools/fram_editor_window.h"
 #include "view/step_panel.h"
 #include "view/view_renderer.h"
 
@@ -66,7 +67,9 @@ class ViewScanHost : public avz::ScanHost {
 public:
     explicit ViewScanHost(TForm1& form) : m_form(form) {}
     void repaint() override { m_form.repaintView(); }
-    void refreshFramEditor() override {}
+    void refreshFramEditor() override {
+        if (m_form.m_windows.form6 && m_form.m_windows.form6->isVisible()) m_form.m_windows.form6->update();
+    }
     void storeStep(int step, std::int32_t distance) override { m_form.recordingStoreStep(step, distance); }
     void recordScan() override { m_form.recordingRecordScan(); }
     void startRecordTimer() override { m_form.recordingStartTimer(); }
@@ -291,6 +294,10 @@ void TForm1::handleScanReply(std::string_view reply) {
     c.plotPoints = m_menu.plot == avz::PlotMode::Points;
     c.recordingActive = m_recording.active;
     c.recordTimerRunning = recordingTimerRunning();
+    const FramChannels channels = framChannels();
+    c.framDist = channels.dist;
+    c.framLevel = channels.level;
+    c.framAgc = channels.agc;
     // A register dump names the sensor by its last version record; a plain scan needs no parse of it.
     avz::SensorVersionInfo version;
     const std::size_t g = reply.find("$G");
@@ -320,6 +327,10 @@ avz::ViewScene TForm1::buildScene() const {
     s.scanOutline = m_scan->scanPolygon.data();
     s.scanColour = m_scan->stateColour;
     s.multiChannelView = m_scanRepaint.multiChannelView;
+    const FramChannels channels = framChannels();
+    s.framDist = channels.dist;
+    s.framLevel = channels.level;
+    s.framAgc = channels.agc;
     s.stateDigit = m_scan->stateDigit;
     // The recorded frames 0..p-1 (p the track bar position), drawn after the current one: in plot mode "Frame"
     // always, otherwise with "Show All Recorded Data".

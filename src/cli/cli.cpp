@@ -11,6 +11,7 @@
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "cli/cli_io.h"
+#include "cli/cli_fram.h"
 #include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
@@ -81,6 +82,17 @@ const char* kHelp =
     "  inspect-record --rows R [--real-time] [--step DIGITS] [--kind ...] OUT.xls\n"
     "                       as inspect, arm the correction data record (\"Real Time\" if asked), record\n"
     "                       R rows (1..10799) and save them to the new file OUT.xls\n"
+    "  fram read OUT.txt|-  read the FRAM block into a new FRAM file (64 lines of four hexadecimal digits),\n"
+    "                       or to stdout with -\n"
+    "  fram write IN.txt    write a FRAM file's block to the sensor, read it back and compare:\n"
+    "                       \"verified: 64 words\" or each differing word as \"word N: file XXXX sensor YYYY\"\n"
+    "  fram diff IN.txt     print the words in which the sensor differs from the file (exit 1 when any)\n"
+    "  fram preset before-adjustment|before-correction|shipping\n"
+    "                       read the block, apply the preset for the model, write and verify it\n"
+    "  mode get             read the KVR-W61 mode words: range, median, median mode, error code and codes\n"
+    "  mode set --range 90|180 [--median 6|7|8] [--median-mode normal|special]\n"
+    "                       (model KVR-W61) apply a mode, read the areas, print the mode read back\n"
+    "  mode clear-error     write 0000 into the error code word and print it read back\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -340,6 +352,20 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         SystemClock clock;
         return inspectRecord(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, clock, dialogs, io.out,
                              io.err);
+    }
+    if (command == "fram" || command == "mode") {
+        FramRequest request;
+        std::string why;
+        // Arguments and files are checked before the sensor is asked anything.
+        if (const int code = parseFramRequest(command, rest, request, why, io.err); code != 0)
+            return code == 2 && !why.empty() ? usage(io, why) : code;
+        const int failed = request.kind == FramRequest::Kind::Diff ? 2 : 1;
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return failed;
+        return runFramRequest(request, FramSessionParts{link, pump, dialogs, session.flags(), model,
+                                                        session.fiveMeter(), g.timeoutMs, io.out, io.err});
     }
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))

@@ -110,11 +110,14 @@ public:
     void setWaveformStepIfVisible(int) override {}
     void setIoCheckFifthInputEnabled(bool) override {}
     void disableFramWriteButtonIfVisible() override {}
-    void setFiveMeterBox(bool) override {}
+    void setFiveMeterBox(bool checked) override { m_fiveMeter = checked; }
     void hideDetectingPanel() override {}
     void clearVersionTree() override {}
+    // The hidden "KVR-38PT-5m" box as identification left it.
+    bool fiveMeter() const { return m_fiveMeter; }
 
 private:
+    bool m_fiveMeter = false;
     std::vector<std::string> m_ports;
     std::vector<std::string> m_entries;
     std::vector<std::string> m_areaList;
