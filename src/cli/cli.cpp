@@ -15,6 +15,7 @@
 #include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
+#include "cli/cli_sheet.h"
 #include "sensor/detection.h"
 #include "sensor/sensor_catalogue.h"
 #include "sensor/version_record.h"
@@ -93,6 +94,12 @@ const char* kHelp =
     "  mode set --range 90|180 [--median 6|7|8] [--median-mode normal|special]\n"
     "                       (model KVR-W61) apply a mode, read the areas, print the mode read back\n"
     "  mode clear-error     write 0000 into the error code word and print it read back\n"
+    "  sheet cell FILE ROW COLUMN\n"
+    "                       print a cell of the workbook's active sheet as an integer (a formula's computed\n"
+    "                       value); COLUMN as a number or letters\n"
+    "  sheet paste TEXTFILE [--template FILE] OUT\n"
+    "                       paste the TAB/LF table of TEXTFILE into a new workbook (or the template, at its\n"
+    "                       current cell) and save it as the new file OUT (.xls: TAB text, else .xlsx)\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -312,6 +319,11 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
             return 0;
         }
         return printScans(link, pump, session.flags(), model, scans, g.timeoutMs, io.out, io.err);
+    }
+    if (command == "sheet") {
+        std::string why;
+        const int rc = sheetCommand(rest, dialogs, io.out, why);
+        return rc == 2 ? usage(io, why) : rc;
     }
     if (command == "play-info") {
         if (rest.size() != 1) return usage(io, "play-info takes FILE");
