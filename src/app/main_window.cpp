@@ -172,11 +172,11 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
+    if (closeInStages()) {
+        event->accept();
+    } else {
+        event->ignore();
     }
-    event->accept();
 }
 
 void TForm1::FormClose() {
@@ -193,14 +193,13 @@ void TForm1::FormClose() {
     m_misc.languageJapanese = japaneseSelected();
     avz::writeAllSettings(m_services.settings, collectSettings());
 
+    // From here every wait loop ends at its next turn and nothing shows a message; closeDown() follows once
+    // the exchange or search that may run below this call has returned.
     m_link.flags.shuttingDown = true;
     m_player->stop();
-    // An exchange in progress ends on its own time-out.
-    while (m_timer2.enabled()) {
-        m_services.pump.sleepMs(10);
-        m_services.pump.processEvents();
-    }
+}
 
+void TForm1::closeDown() {
     m_link.flags.versionRequested = false;
     m_timer4->stop();
     m_timer1->stop();
@@ -218,6 +217,7 @@ void TForm1::FormClose() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_windows.form3, m_windows.form6, m_windows.form7,
                                                       m_windows.form8, m_windows.form10, m_windows.form11})
         if (w) w->close();
+    closeOtherTopLevelWindows();
 }
 
 void TForm1::Exit1Click() {

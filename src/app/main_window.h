@@ -31,6 +31,7 @@
 #include "core/text_grid.h"
 #include "link/scan_decoder.h"
 #include "view/scan_view_widget.h"
+#include "view/view_renderer.h"
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
 #include "tools/fram_editor.h"
@@ -238,11 +239,13 @@ private:
     void applyStartSwitches();
     void applyMainSettings(avz::MainSettings s);
     avz::AllSettings collectSettings() const;
+    // Steps of the close up to shuttingDown: the save questions and the settings.
     void FormClose();
     void applyCaptions(bool japanese, bool includeIoLabels);
     void renameLists(bool japanese);
     void switchLanguage(bool japanese);
-    void suspendReader();
+    // Parks the reader (at the end of its batch when asked) if it runs; resumeReader undoes it.
+    void suspendReader(bool atBatchEnd = false);
     void resumeReader();
 
     avz::AppServices& m_services;
@@ -656,6 +659,11 @@ private:
     avz::ScanViewWidget* m_scanView = nullptr;
     avz::ScanRepaintState m_scanRepaint;
     QImage m_viewImage;
+    // The picture drawn before m_viewImage: the next repaint draws into it once Panel1 has let it go, so no
+    // repaint allocates or copies a picture.
+    QImage m_viewImageSpare;
+    // Keeps the background, area and grid between repaints.
+    avz::ViewRenderer m_viewRenderer;
     avz::Rgb m_viewBackground{255, 255, 255};
     int m_fromStep = 0;
     int m_toStep = 0;
@@ -679,6 +687,26 @@ private:
     QPlainTextEdit* m_memo2 = nullptr;
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
+
+    // Closing while an exchange or a search runs, and the windows that go with the main window.
+public:
+    // The close began (its questions were asked and shuttingDown is set), and it ran to its end (the reader
+    // is gone, the port closed, every top-level window closed).
+    bool closeRequested() const { return m_closeStage != CloseStage::Open; }
+    bool closeFinished() const { return m_closeStage == CloseStage::Done; }
+    // An exception reached the event loop: its text in an error box, then the ordinary close.
+    void uncaughtException(avz::Dialogs& dialogs, const std::string& text);
+
+private:
+    enum class CloseStage { Open, Asking, Waiting, Done };
+    // closeEvent's work; true when the window may close now.
+    bool closeInStages();
+    // The end of the close: the reader, the port and the other windows.
+    void closeDown();
+    void closeOtherTopLevelWindows();
+
+    CloseStage m_closeStage = CloseStage::Open;
+    std::int64_t m_closeWaitStartMs = 0;
 
     // The I/O check window, its "$IR" reports and its exchanges.
 public slots:

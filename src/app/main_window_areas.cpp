@@ -102,8 +102,8 @@ void TForm1::setAreaExchangeControlsEnabled(bool enabled) {
 }
 
 void TForm1::runAreaExchange(bool write) {
-    // Another exchange owns the port; its wait loop let this click through.
-    if (m_exchangeLock.busy()) return;
+    // Another exchange owns the port (its wait loop let this click through), or the program is closing.
+    if (m_exchangeLock.busy() || m_link.flags.shuttingDown) return;
     avz::NoReader noReader;
     avz::ReaderGate& reader = m_services.reader ? *m_services.reader : noReader;
     avz::AreaTransferContext ctx{m_services.link, m_services.pump, m_services.dialogs,

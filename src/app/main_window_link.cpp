@@ -84,9 +84,12 @@ void TForm1::showDisconnected() {
     m_services.link.close();
 }
 
-void TForm1::suspendReader() {
+void TForm1::suspendReader(bool atBatchEnd) {
     if (m_services.reader && m_services.reader->running()) {
-        m_services.reader->suspend();
+        if (atBatchEnd)
+            m_services.reader->parkAtBatchEnd(m_services.pump);
+        else
+            m_services.reader->suspend();
         m_readerSuspended = true;
     }
 }
@@ -146,7 +149,8 @@ bool TForm1::changeSpeed(int s) {
     const QString caption = portEntry(k)->data().toString();
     // The new speed is the checked one from here on: the reopen below takes it, whatever the sensor answers.
     checkSpeedEntry(s);
-    if (m_link.flags.connected) suspendReader();
+    // The speed command goes out between two batches, so no reply is on its way when the line switches.
+    if (m_link.flags.connected) suspendReader(true);
 
     m_timer2.start(avz::kSpeedChangeTimeoutMs);
     const avz::SpeedChangeResult r =
@@ -232,7 +236,9 @@ void TForm1::SpeedButton12Click() {
 }
 
 void TForm1::withPort(const std::function<void()>& use) {
-    // A click let through by a running exchange's wait loop must not touch the port under it.
+    // A click let through by a running exchange's wait loop must not touch the port under it, and once the
+    // program is closing nothing opens or talks to a port any more.
+    if (m_link.flags.shuttingDown) return;
     const avz::ExchangeLock::Hold hold(m_exchangeLock);
     if (!hold) return;
     use();

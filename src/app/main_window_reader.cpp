@@ -23,8 +23,8 @@ void TForm1::createReaderThread() {
         startTimer4();
         return;
     }
-    // Tests on virtual time step the reader loop themselves.
-    if (!m_services.readerThread) return;
+    // Tests on virtual time step the reader loop themselves; a closing program starts no thread.
+    if (!m_services.readerThread || m_link.flags.shuttingDown) return;
     m_reader = std::make_unique<TRead>(m_services.link, m_link.flags, m_readerInputs, *this);
     setReaderGate(m_reader.get());
     m_reader->start();

@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/panel_drag.h"
@@ -378,7 +379,11 @@ void TForm1::repaintView() {
         if (m_fromStep < 43) m_fromStep = 44;
         if (m_toStep < 43) m_toStep = 44;
     }
-    avz::renderView(m_viewImage, buildScene());
+    const avz::ViewScene scene = buildScene();
+    if (scene.width > 0 && scene.height > 0) {
+        std::swap(m_viewImage, m_viewImageSpare);
+        m_viewRenderer.render(m_viewImage, scene);
+    }
     m_scanView->showImage(m_viewImage);
 }
 

@@ -1,14 +1,17 @@
 // Message boxes and file dialogs on Qt Widgets.
 #include "app/qt_dialogs.h"
 
-#include <vector>
-
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
+#include <vector>
 
 namespace avz {
 
 namespace {
+// How often an open dialog looks whether the program began closing.
+constexpr int kClosingCheckMs = 50;
+
 QMessageBox::Icon toQt(Icon icon) {
     switch (icon) {
         case Icon::Information: return QMessageBox::Information;
@@ -31,10 +34,24 @@ QMessageBox::StandardButtons toQt(Buttons b) {
 }
 }  // namespace
 
+int QtDialogs::execUnlessClosing(QDialog& dialog) const {
+    QTimer watch;
+    watch.setInterval(kClosingCheckMs);
+    QObject::connect(&watch, &QTimer::timeout, &dialog, [this, &dialog] {
+        if (closing()) dialog.reject();
+    });
+    watch.start();
+    return dialog.exec();
+}
+
 Answer QtDialogs::message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
+    const Answer closed = (buttons == Buttons::YesNo) ? Answer::No : Answer::Cancel;
+    if (closing()) return closed;
     QMessageBox box(toQt(icon), QString::fromStdString(caption), QString::fromStdString(text), toQt(buttons),
                     m_parent);
-    switch (box.exec()) {
+    const int result = execUnlessClosing(box);
+    if (closing()) return closed;
+    switch (result) {
         case QMessageBox::Ok: return Answer::Ok;
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -67,15 +84,20 @@ std::string QtDialogs::qtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileDialogSpec& spec) {
+    if (closing()) return std::nullopt;
     const QString dir = QString::fromStdString(spec.initialDir.empty() ? spec.initialName
                                                                        : spec.initialDir + "/" + spec.initialName);
-    const QString path = QFileDialog::getOpenFileName(m_parent, QString::fromStdString(spec.title), dir,
-                                                      QString::fromStdString(qtFilter(spec.filter)));
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    QFileDialog dlg(m_parent, QString::fromStdString(spec.title), dir,
+                    QString::fromStdString(qtFilter(spec.filter)));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (execUnlessClosing(dlg) != QDialog::Accepted || closing() || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().front().toStdString();
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& spec) {
+    if (closing()) return std::nullopt;
     QFileDialog dlg(m_parent, QString::fromStdString(spec.title), QString::fromStdString(spec.initialDir),
                     QString::fromStdString(qtFilter(spec.filter)));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -83,7 +105,8 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogSpec& spec) {
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!spec.defaultExt.empty()) dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
     if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    if (execUnlessClosing(dlg) != QDialog::Accepted || closing() || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
     return dlg.selectedFiles().front().toStdString();
 }
 

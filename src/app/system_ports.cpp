@@ -3,7 +3,7 @@
 
 #include <QSerialPortInfo>
 
-#include <algorithm>
+#include "link/port_list.h"
 
 namespace avz {
 
@@ -11,7 +11,7 @@ std::vector<std::string> systemSerialPorts() {
     std::vector<std::string> out;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : ports) out.push_back(info.systemLocation().toStdString());
-    std::sort(out.begin(), out.end());
+    sortPortNames(out);
     return out;
 }
 

@@ -16,7 +16,6 @@ namespace {
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr std::uint16_t kFlag = 0x8000;
 constexpr std::uint16_t kField = 0x7FFF;
-constexpr int kReaderReadyWaitMs = 4000;  // beyond the reader's 3000 ms watchdog, which frees a stuck batch
 constexpr std::size_t kReadEchoChars = 5;
 constexpr std::size_t kReadDataOffset = kReadEchoChars + 2;
 constexpr std::size_t kWriteEchoChars = 5 + kBlockPayloadChars;  // 197
@@ -45,26 +44,14 @@ std::int32_t signed15(std::uint16_t word) {
 // The exchange's own bookkeeping of the reader and the progress bar.
 class Session {
 public:
-    explicit Session(AreaTransferContext& ctx) : m_ctx(ctx) {}
+    explicit Session(AreaTransferContext& ctx) : m_ctx(ctx), m_pause(ctx.reader) {}
 
-    // Waits for the reader's batch to end, then parks it: from here the port has one user.
-    void pauseReader() {
-        if (!m_ctx.reader.running()) return;
-        Deadline ready(m_ctx.pump);
-        ready.start(kReaderReadyWaitMs);
-        while (!m_ctx.reader.pollReady() && !ready.passed()) {
-            m_ctx.pump.processEvents();
-            m_ctx.pump.sleepMs(1);
-        }
-        m_ctx.reader.suspend();
-        m_suspended = true;
-        m_ctx.reader.setPollReady(false);
-    }
-    void resumeReader() {
-        if (!m_suspended) return;
-        m_suspended = false;
-        m_ctx.reader.resume();
-    }
+    // Parks the reader once its batch has ended: from here the port has one user. False when the program
+    // began closing meanwhile.
+    bool pauseReader() { return m_pause.pause(m_ctx.pump); }
+    // Every way out lets the reader poll again: a reader parked between batches has no batch for a watchdog
+    // to give up, so a cleared pollReady would stop polling for good.
+    void resumeReader() { m_pause.resume(true); }
 
     void progressMax(int max) { m_ctx.host.setProgressMax(max); }
     void progressTo(int position) {
@@ -80,9 +67,9 @@ public:
         m_ctx.dialogs.message(text, kAreaCaption, Buttons::Ok, Icon::Information);
     }
 
-    // Waits for the reply that contains key; returns it, or nothing on time-out (a lost link ends the wait
-    // the same way, since no reply can come).
-    bool receive(const std::string& key, int timeoutMs, int pollMs, std::string& reply) {
+    // Waits for the reply that contains key and stores it in reply: Done, TimedOut (a lost link ends the wait
+    // the same way, since no reply can come) or ShuttingDown.
+    ReceiveEnd receive(const std::string& key, int timeoutMs, int pollMs, std::string& reply) {
         ReceiveOptions o;
         o.timeoutMs = timeoutMs;
         o.pollMs = pollMs;
@@ -91,12 +78,18 @@ public:
             reply.assign(r);
             return true;
         });
-        return end == ReceiveEnd::Done;
+        return end == ReceiveEnd::LinkLost ? ReceiveEnd::TimedOut : end;
+    }
+    // The program is closing: the exchange ends where it is, quietly.
+    AreaTransferResult closing() {
+        m_ctx.host.setProgress(0);
+        resumeReader();
+        return AreaTransferResult::Closing;
     }
 
 private:
     AreaTransferContext& m_ctx;
-    bool m_suspended = false;
+    ReaderPause m_pause;
     int m_progress = 0;
 };
 
@@ -214,7 +207,7 @@ AreaTransferResult areaRead(AreaTransferContext& ctx, AreaTable& table, const Se
     std::vector<std::string> commands;
     for (int k = 0; k < blocks; ++k) commands.push_back("$FR1" + std::to_string(k + 1) + "\n");
     Session s(ctx);
-    s.pauseReader();
+    if (!s.pauseReader()) return s.closing();
     s.progressMax(n);
 
     for (int k = 0; k < blocks; ++k) {
@@ -225,10 +218,11 @@ AreaTransferResult areaRead(AreaTransferContext& ctx, AreaTable& table, const Se
         ctx.port.write(command);
         if (k == 0) ctx.pump.sleepMs(10);
         std::string reply;
-        if (!s.receive(key, kAreaReadTimeoutMs, 10, reply)) {
+        const ReceiveEnd end = s.receive(key, kAreaReadTimeoutMs, 10, reply);
+        if (end == ReceiveEnd::ShuttingDown) return s.closing();
+        if (end != ReceiveEnd::Done) {
             s.error(kAreaTimeoutText, kAreaTimeoutCaption);
             s.progressTo(0);
-            ctx.reader.setPollReady(true);
             s.resumeReader();
             return AreaTransferResult::TimedOut;
         }
@@ -250,7 +244,6 @@ AreaTransferResult areaRead(AreaTransferContext& ctx, AreaTable& table, const Se
     s.progressTo(0);
     ctx.host.refreshCurrentArea();
     ctx.host.setWatchdogExpired();
-    ctx.reader.setPollReady(true);
     s.resumeReader();
     std::string done = kAreaReadDone;
     if (ctx.host.japanese()) done += kAreaReadDoneJapanese;
@@ -292,7 +285,7 @@ AreaTransferResult areaWrite(AreaTransferContext& ctx, const AreaTable& table, c
     }
     const std::string accept = "$FC0\n";
     const std::string reject = "$FC1\n";
-    s.pauseReader();
+    if (!s.pauseReader()) return s.closing();
 
     const auto timedOut = [&] {
         s.error(kAreaTimeoutText, kAreaTimeoutCaption);
@@ -306,13 +299,17 @@ AreaTransferResult areaWrite(AreaTransferContext& ctx, const AreaTable& table, c
         ctx.port.purgeOutput();
         ctx.port.write(commands[static_cast<std::size_t>(k)]);
         std::string reply;
-        if (!s.receive("$FW", kAreaWriteTimeoutMs, 5, reply)) return timedOut();
+        ReceiveEnd end = s.receive("$FW", kAreaWriteTimeoutMs, 5, reply);
+        if (end == ReceiveEnd::ShuttingDown) return s.closing();
+        if (end != ReceiveEnd::Done) return timedOut();
         const std::size_t at = reply.find("$FW");
         bool accepted = at + kWriteEchoChars < reply.size() && reply[at + kWriteEchoChars] == '0';
 
         ctx.port.purgeInput();
         ctx.port.write(accepted ? accept : reject);
-        if (!s.receive("$FC", kAreaConfirmTimeoutMs, 10, reply)) return timedOut();
+        end = s.receive("$FC", kAreaConfirmTimeoutMs, 10, reply);
+        if (end == ReceiveEnd::ShuttingDown) return s.closing();
+        if (end != ReceiveEnd::Done) return timedOut();
         const std::size_t fc = reply.find("$FC");
         accepted = accepted && fc + kConfirmEchoChars < reply.size() && reply[fc + kConfirmEchoChars] == '0';
         if (!accepted) {
@@ -326,7 +323,6 @@ AreaTransferResult areaWrite(AreaTransferContext& ctx, const AreaTable& table, c
     }
 
     s.progressTo(0);
-    ctx.reader.setPollReady(true);
     ctx.host.setWatchdogExpired();
     s.resumeReader();
     std::string done = kAreaWriteDone;

@@ -102,6 +102,7 @@ enum class AreaTransferResult {
     TimedOut,
     ReadError,
     WriteFailed,
+    Closing,  // the program began closing during the exchange: it ended without a message
     Complete,
 };
 

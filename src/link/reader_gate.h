@@ -27,6 +27,8 @@ public:
     // replies are in, or when the watchdog frees it) before it sends another, and waits on pump until it has
     // parked, at most timeoutMs; then it parks it wherever it is. Returns false when the wait ended early
     // because the program is closing (the reader is then parked all the same).
+    // The reader thread honours the request itself; this default serves gates with no thread of their own,
+    // whose batch ends when pollReady() says so.
     virtual bool parkAtBatchEnd(Pump& pump, int timeoutMs = kReaderParkWaitMs) {
         Deadline ready(pump);
         ready.start(timeoutMs);

@@ -49,6 +49,7 @@ ReaderLoop::Turn ReaderLoop::step() {
 
     const ReaderInputs in = m_host.inputs();
     const bool polling = m_flags.pollingEnabled;
+    if ((!polling || m_flags.pollReady) && m_host.parkBeforeBatch()) return Turn::Continue;
     if (!polling && !in.hoseiChecked && !in.playBackChecked && !in.standardRecommendedChecked) {
         m_host.handOver(ReplyEnvelope{{}, m_lastCommand, m_inspection});
         m_expected = 0;

@@ -99,6 +99,10 @@ public:
 class ReaderHost : public ReaderOutputs {
 public:
     virtual ReaderInputs inputs() = 0;
+    // Asked between batches (no batch in flight: the last one's replies are in, the watchdog gave it up, or
+    // nothing is polled) before the next one goes out. True when a blocking exchange waits for the port: the
+    // turn ends without sending and the host parks the loop before the next.
+    virtual bool parkBeforeBatch() { return false; }
 };
 
 inline constexpr int kWatchdogStartMs = 500;

@@ -38,6 +38,7 @@ public:
 private:
     static int openDevice(const std::string& name, int baud, std::string& error);
     static bool applyLineSettings(int fd, int baud, const std::string& name, std::string& error);
+    static void lowerControlLines(int fd);
 
     std::atomic<int> m_fd{-1};
     int m_baud = 0;

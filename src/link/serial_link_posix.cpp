@@ -64,7 +64,15 @@ int SerialLink::openDevice(const std::string& name, int baud, std::string& error
         ::close(fd);
         return -1;
     }
+    lowerControlLines(fd);
     return fd;
+}
+
+void SerialLink::lowerControlLines(int fd) {
+    // The sensor sees DTR and RTS low, as on the line it was made for; the driver raises both when the port
+    // opens. A line with no modem control (a pseudo terminal) refuses the request, and has nothing to lower.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd, TIOCMBIC, &lines);
 }
 
 bool SerialLink::applyLineSettings(int fd, int baud, const std::string& name, std::string& error) {

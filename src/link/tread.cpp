@@ -40,6 +40,15 @@ public:
         m_owner.toGui([g = &m_owner.m_gui, queued] { g->showBufferExceed(queued); });
     }
     void handOver(const avz::ReplyEnvelope& reply) override { m_owner.handOverFromThread(reply); }
+    bool parkBeforeBatch() override {
+        std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+        if (!m_owner.m_parkAtBatchEnd) return false;
+        // The park itself happens at the gate before the next turn, as for suspend().
+        m_owner.m_parkAtBatchEnd = false;
+        m_owner.m_parkRequested = true;
+        ++m_owner.m_batchEndParks;
+        return true;
+    }
 
 private:
     TRead& m_owner;
@@ -92,11 +101,47 @@ void TRead::suspend() {
     m_cv.wait(lock, [this] { return m_parked || m_waitingHandOver || m_finished; });
 }
 
+bool TRead::parkAtBatchEnd(avz::Pump& pump, int timeoutMs) {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_finished || !isRunning()) return !pump.shuttingDown();
+        // Inside a hand-over, or already asked to park: nothing to wait for.
+        if (!m_handOverRunning && !m_parkRequested) m_parkAtBatchEnd = true;
+    }
+    avz::Deadline deadline(pump);
+    deadline.start(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_parkAtBatchEnd || m_finished) break;
+        }
+        if (deadline.passed() || pump.shuttingDown()) break;
+        // The batch's replies are handed over through this thread's events.
+        pump.processEvents();
+        pump.sleepMs(1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_parkAtBatchEnd = false;
+    }
+    // Returns once the loop is parked: at once when it honoured the request, otherwise wherever it is.
+    suspend();
+    // Lamp and watchdog calls of the batch that just ended run now, before the exchange uses the port.
+    drainPosted();
+    return !pump.shuttingDown();
+}
+
+int TRead::batchEndParks() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_batchEndParks;
+}
+
 void TRead::resume() {
     bool repost = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_parkRequested = false;
+        m_parkAtBatchEnd = false;
         repost = m_pending != nullptr;
     }
     m_cv.notify_all();

@@ -37,6 +37,14 @@ public:
     void suspend() override;
     void resume() override;
     bool suspended() const;
+    // The exchanges' hand-over: the loop is asked to park before it sends its next batch, and honours that at
+    // its next turn without a batch in flight; meanwhile pump keeps serving the hand-overs of the batch's
+    // replies. Past timeoutMs, or once the program is closing, it is parked wherever it is. From inside a
+    // hand-over (the loop waits for it and cannot reach its batch's end) it is parked at once. Indicator
+    // calls the loop posted before it parked have run when this returns.
+    bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs = avz::kReaderParkWaitMs) override;
+    // Parks the loop has made at a batch's end since it was created (for tests and figures).
+    int batchEndParks() const;
 
     // The terminate request: the loop ends at its next turn (it also ends on connected cleared or shuttingDown).
     void requestTerminate();
@@ -66,6 +74,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_parkRequested = false;
+    bool m_parkAtBatchEnd = false;  // an exchange waits for the loop to park before its next batch
+    int m_batchEndParks = 0;
     bool m_parked = false;
     bool m_terminate = false;
     bool m_finished = false;

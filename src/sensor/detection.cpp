@@ -68,12 +68,17 @@ Detection::Answer Detection::askVersion(int timeoutMs, int pollMs) {
             return true;
         },
         [this](int) {
-            if (m_host.developVisible()) m_dialogs.message(kBufferExceedText, kErrorCaption, Buttons::Ok, Icon::Error);
+            if (m_host.developVisible() && !m_pump.shuttingDown())
+                m_dialogs.message(kBufferExceedText, kErrorCaption, Buttons::Ok, Icon::Error);
         });
+    // A reply that completed as the program began closing is not acted on.
+    if (m_pump.shuttingDown()) a.replied = false;
     return a;
 }
 
 bool Detection::detectAllPorts() {
+    // Once the program is closing no port is opened any more.
+    if (m_pump.shuttingDown()) return false;
     const std::string modelBefore = m_identity.model.name;
     m_host.clearMultiChannelView();
     m_flags.pollReady = true;
@@ -81,11 +86,11 @@ bool Detection::detectAllPorts() {
     const std::vector<std::string> ports = m_host.enumeratePorts();
     if (ports.empty()) return false;
     m_host.setPortEntries(ports);
-    for (std::size_t i = 0; i < ports.size() && !m_flags.connected; ++i) {
+    for (std::size_t i = 0; i < ports.size() && !m_flags.connected && !m_pump.shuttingDown(); ++i) {
         m_link.close();
         if (!m_link.open(ports[i], kDetectionSpeeds[0].baud)) continue;
         for (const DetectionSpeed& speed : kDetectionSpeeds) {
-            if (m_flags.connected) break;
+            if (m_flags.connected || m_pump.shuttingDown()) break;
             if (!m_link.configure(speed.baud)) continue;
             const Answer a = askVersion(speed.timeoutMs, kDetectionPollMs);
             if (!a.replied) continue;
@@ -105,13 +110,17 @@ bool Detection::detectAllPorts() {
         }
     }
     if (m_flags.connected) {
-        if (m_identity.model.name != modelBefore) {
+        if (m_identity.model.name != modelBefore && !m_pump.shuttingDown()) {
             if (modelBefore == kDefaultModelName ||
                 m_dialogs.message(detectedModelQuestion(m_identity.model.name, m_host.japanese()), kWarningCaption,
                                   Buttons::YesNo, Icon::Warning) == avz::Answer::Yes)
                 adjustModelLists();
         }
         return true;
+    }
+    if (m_pump.shuttingDown()) {
+        m_link.close();
+        return false;
     }
     m_host.checkDisconnect();
     m_host.showConnectionPicture(ConnectionPicture::Disconnected);
@@ -122,7 +131,8 @@ bool Detection::detectAllPorts() {
 }
 
 void Detection::retryLoop(bool disableMainWindow) {
-    while (m_dialogs.message(kRetryText, kConnectionErrorCaption, Buttons::YesNo, Icon::Error) == avz::Answer::Yes) {
+    while (!m_pump.shuttingDown() && m_dialogs.message(kRetryText, kConnectionErrorCaption, Buttons::YesNo,
+                                                       Icon::Error) == avz::Answer::Yes) {
         m_host.setDetectingPanelText(kDetectingRetryText);
         m_host.showDetectingPanel();
         if (disableMainWindow) m_host.setMainWindowEnabled(false);
@@ -145,7 +155,7 @@ bool Detection::detectAtStart() {
         m_host.stopTimer8();
         m_host.hideDetectingPanel();
         retryLoop(true);
-        if (!m_flags.connected) {
+        if (!m_flags.connected && !m_pump.shuttingDown()) {
             m_dialogs.message(kSensorNotFoundText, kConnectionErrorCaption, Buttons::Ok, Icon::Error);
             // The thread ends at once while nothing is connected.
             m_host.createReaderThread();
@@ -177,7 +187,7 @@ void Detection::reconnect(int& lastPort) {
         m_host.stopTimer8();
         m_host.hideDetectingPanel();
         retryLoop(false);
-        if (!m_flags.connected)
+        if (!m_flags.connected && !m_pump.shuttingDown())
             m_dialogs.message(kSensorNotFoundText, kConnectionErrorCaption, Buttons::Ok, Icon::Error);
     }
     m_host.stopTimer8();
@@ -189,9 +199,9 @@ bool Detection::detectOnePort(int entry) {
     m_host.clearMultiChannelView();
     m_host.disableFramWriteButton();
     m_link.close();
-    if (port.empty() || !m_link.open(port, kDetectionSpeeds[0].baud)) return false;
+    if (m_pump.shuttingDown() || port.empty() || !m_link.open(port, kDetectionSpeeds[0].baud)) return false;
     for (const DetectionSpeed& speed : kDetectionSpeeds) {
-        if (m_flags.connected) break;
+        if (m_flags.connected || m_pump.shuttingDown()) break;
         if (!m_link.configure(speed.baud)) continue;
         const Answer a = askVersion(kSinglePortTimeoutMs, kSinglePortPollMs);
         if (!a.replied) continue;
@@ -210,6 +220,10 @@ bool Detection::detectOnePort(int entry) {
         adjustModelLists();
         m_host.selectFirstAreaAndShape();
         return true;
+    }
+    if (m_pump.shuttingDown()) {
+        m_link.close();
+        return false;
     }
     m_host.checkDisconnect();
     m_host.showConnectionPicture(ConnectionPicture::Disconnected);

@@ -1,5 +1,5 @@
 // The view's repaint: area and zones, scan, axes, grid and rays, composited with AND ("mask") and OR
-// ("merge") raster operations on one image.
+// ("merge") raster operations; what stays from scan to scan is kept in pictures between repaints.
 #include "view/view_renderer.h"
 
 #include <QPainter>
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "view/area_outline.h"
@@ -47,7 +49,7 @@ void drawLabel(QPainter& p, int x, int y, const QString& text) {
 
 std::string distanceLabel(int o) { return std::to_string(o) + "m"; }
 
-void drawArea(QPainter& p, const ViewScene& s) {
+void drawArea(QPainter& p, const AreaLayerInputs& s) {
     const SceneArea& a = s.area;
     const Point o = s.origin;
     const int w = s.width, h = s.height;
@@ -114,8 +116,9 @@ void drawArea(QPainter& p, const ViewScene& s) {
     p.drawPolygon(polygon(outline.points.data(), 10), Qt::OddEvenFill);
 
     // Nothing of the area beyond the model's maximum range.
-    if (s.scan && s.steps > 0 && s.steps + 8 <= ScanFrame::kPoints)
-        fillPolygon(p, polygon(s.scan->rangePolygon.data(), s.steps + 8), s.background, Mix::Merge);
+    if (!s.rangeLimit.empty())
+        fillPolygon(p, polygon(s.rangeLimit.data(), static_cast<int>(s.rangeLimit.size())), s.background,
+                    Mix::Merge);
 
     // The pictures of all nine handles, every repaint; only the controls wait for the pointer.
     setMix(p, Mix::Copy);
@@ -127,8 +130,29 @@ void drawArea(QPainter& p, const ViewScene& s) {
     p.drawRect(o.x - 20, a.output3HandleTop, 39, 5);
 }
 
-void drawScan(QPainter& p, const ViewScene& s) {
-    if (s.scanOutline == nullptr || s.steps <= 0 || s.steps + 2 > ScanFrame::kPoints) return;
+// Grows a rectangle of pixels by points.
+struct Bounds {
+    int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min(), bottom = std::numeric_limits<int>::min();
+    void add(const Point* pts, int n) {
+        for (int i = 0; i < n; ++i) {
+            left = std::min(left, pts[i].x);
+            right = std::max(right, pts[i].x);
+            top = std::min(top, pts[i].y);
+            bottom = std::max(bottom, pts[i].y);
+        }
+    }
+    // With a margin for the pixels a one-pixel pen or a point's neighbours set around a point.
+    QRect rect() const {
+        if (left > right) return QRect();
+        return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-2, -2, 2, 2);
+    }
+};
+
+// Draws the scan; returns a rectangle holding every pixel drawn in copy mode (empty when all was masked).
+QRect drawScan(QPainter& p, const ViewScene& s) {
+    if (s.scanOutline == nullptr || s.steps <= 0 || s.steps + 2 > ScanFrame::kPoints) return QRect();
+    Bounds copied;
     const int n = s.steps;  // points 0..S
     const Point* pts = s.scanOutline;
     if (s.plot == PlotMode::Area) {
@@ -146,15 +170,21 @@ void drawScan(QPainter& p, const ViewScene& s) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(qc(kScanLineColour), 1));
         p.drawPolygon(polygon(pts, n + 1));
+        copied.add(pts, n + 1);
         if (s.frames.points && s.frames.stride > n) {
             p.setPen(QPen(qc(kFrameColour), 1));
-            for (int f = 0; f < s.frames.count; ++f)
-                p.drawPolygon(polygon(s.frames.points + static_cast<std::ptrdiff_t>(f) * s.frames.stride, n + 1));
+            for (int f = 0; f < s.frames.count; ++f) {
+                const Point* frame = s.frames.points + static_cast<std::ptrdiff_t>(f) * s.frames.stride;
+                p.drawPolygon(polygon(frame, n + 1));
+                copied.add(frame, n + 1);
+            }
         }
     } else if (s.plot == PlotMode::Lines) {
         setMix(p, Mix::Copy);
         p.setPen(QPen(qc(kScanLineColour), 1));
         for (int i = 1; i <= n; ++i) p.drawLine(s.origin.x, s.origin.y, pts[i].x, pts[i].y);
+        copied.add(&s.origin, 1);
+        copied.add(pts + 1, n);
     } else if (s.plot == PlotMode::Points) {
         setMix(p, Mix::Copy);
         p.setPen(QPen(qc(kScanLineColour), 1));
@@ -163,16 +193,22 @@ void drawScan(QPainter& p, const ViewScene& s) {
             const QPoint five[5] = {{q.x, q.y}, {q.x - 1, q.y}, {q.x, q.y - 1}, {q.x + 1, q.y}, {q.x, q.y + 1}};
             p.drawPoints(five, 5);
         }
+        copied.add(pts + 1, n);
     }
+    return copied.rect();
 }
 
-void drawAxesAndGrid(QPainter& p, const ViewScene& s) {
+GridLayout gridLayoutOf(int width, int height, Point origin, double mRate, GridMode mode);
+
+// Mask mode only: the picture of the axes, grid and labels ANDed over anything is the same as drawing them on
+// it.
+void drawAxesAndGrid(QPainter& p, const GridLayerInputs& s) {
     const Point o = s.origin;
-    QFont font = p.font();
+    QFont font = s.font;
     if (font.pointSize() < 10) font.setPointSize(9);
     p.setFont(font);
     p.setBackgroundMode(Qt::TransparentMode);
-    const GridLayout grid = gridLayout(s);
+    const GridLayout grid = gridLayoutOf(s.width, s.height, s.origin, s.mRate, s.grid);
 
     setMix(p, Mix::Mask);
     p.setPen(QPen(Qt::black, 1));
@@ -196,8 +232,12 @@ int pointOfStep(const ViewScene& s, int step) {
     return (index >= 1 && index <= s.steps) ? index : -1;
 }
 
+bool hasRays(const ViewScene& s) {
+    return s.scanOutline != nullptr && s.steps > 0 && (s.stepRays || s.waveformRay);
+}
+
 void drawRays(QPainter& p, const ViewScene& s) {
-    if (s.scanOutline == nullptr || s.steps <= 0) return;
+    if (!hasRays(s)) return;
     setMix(p, Mix::Copy);
     p.setPen(QPen(qc(kRayColour), 1));
     if (s.stepRays) {
@@ -228,10 +268,27 @@ SchemeColours schemeColours(ColourScheme scheme, Rgb inactiveCaptionText) {
     return {Rgb{255, 255, 255}, Rgb{160, 160, 164}};
 }
 
-GridLayout gridLayout(const ViewScene& s) {
+namespace {
+
+// pixels &= mask within r.
+void andWith(QImage& pixels, const QImage& mask, QRect r) {
+    r &= pixels.rect();
+    if (r.isEmpty()) return;
+    const qsizetype stride = pixels.bytesPerLine();
+    const qsizetype maskStride = mask.bytesPerLine();
+    uchar* rows = pixels.bits();
+    const uchar* maskRows = mask.constBits();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* d = reinterpret_cast<quint32*>(rows + y * stride) + r.left();
+        const auto* m = reinterpret_cast<const quint32*>(maskRows + y * maskStride) + r.left();
+        for (int x = 0, n = r.width(); x < n; ++x) d[x] &= m[x];
+    }
+}
+
+GridLayout gridLayoutOf(int width, int height, Point origin, double mRate, GridMode mode) {
     GridLayout g;
-    const Point o = s.origin;
-    const double u = 50 + s.mRate;
+    const Point o = origin;
+    const double u = 50 + mRate;
     auto trunc = [](double v) { return static_cast<int>(std::trunc(v)); };
     g.labels.push_back(GridLabel{" 0m", o.x, o.y});
     // Label positions of distance k in the four directions.
@@ -239,13 +296,13 @@ GridLayout gridLayout(const ViewScene& s) {
     auto left = [&](int k) { return GridLabel{distanceLabel(k), trunc(o.x - k * u - 6), o.y - 3}; };
     auto down = [&](int k) { return GridLabel{distanceLabel(k), o.x - 6, trunc(o.y + k * u - 3)}; };
     auto right = [&](int k) { return GridLabel{distanceLabel(k), trunc(o.x + k * u - 6), o.y - 3}; };
-    if (s.grid != GridMode::Straight) {
+    if (mode != GridMode::Straight) {
         // Rings every 0.25 m up to 10 m, labels every metre up to 20 m.
-        for (int k = 1; k <= 40; ++k) g.ringRadii.push_back(trunc(12.5 * k + 0.25 * k * s.mRate));
+        for (int k = 1; k <= 40; ++k) g.ringRadii.push_back(trunc(12.5 * k + 0.25 * k * mRate));
         for (int k = 1; k <= 20; ++k)
             for (const GridLabel& l : {up(k), left(k), down(k), right(k)}) g.labels.push_back(l);
     }
-    if (s.grid != GridMode::Circular) {
+    if (mode != GridMode::Circular) {
         // Lines stop at the bitmap's edges.
         for (int k = 1; k <= 99 && o.x - k * u >= 0; ++k) {
             g.verticalLines.push_back(trunc(o.x - k * u));
@@ -255,11 +312,11 @@ GridLayout gridLayout(const ViewScene& s) {
             g.horizontalLines.push_back(trunc(o.y - k * u));
             g.labels.push_back(up(k));
         }
-        for (int k = 1; k <= 99 && o.x + k * u <= s.width; ++k) {
+        for (int k = 1; k <= 99 && o.x + k * u <= width; ++k) {
             g.verticalLines.push_back(trunc(o.x + k * u));
             g.labels.push_back(right(k));
         }
-        for (int k = 1; k <= 99 && o.y + k * u <= s.height; ++k) {
+        for (int k = 1; k <= 99 && o.y + k * u <= height; ++k) {
             g.horizontalLines.push_back(trunc(o.y + k * u));
             g.labels.push_back(down(k));
         }
@@ -267,17 +324,104 @@ GridLayout gridLayout(const ViewScene& s) {
     return g;
 }
 
-void renderView(QImage& image, const ViewScene& s) {
+}  // namespace
+
+GridLayout gridLayout(const ViewScene& s) {
+    return gridLayoutOf(s.width, s.height, s.origin, s.mRate, s.grid);
+}
+
+void takeAreaLayerInputs(const ViewScene& s, AreaLayerInputs& in) {
+    in.width = s.width;
+    in.height = s.height;
+    in.background = s.background;
+    in.origin = s.origin;
+    in.areaVisible = s.area.visible;
+    if (s.area.visible) {
+        in.area = s.area;
+        if (s.scan && s.steps > 0 && s.steps + 8 <= ScanFrame::kPoints)
+            in.rangeLimit.assign(s.scan->rangePolygon.begin(), s.scan->rangePolygon.begin() + s.steps + 8);
+        else
+            in.rangeLimit.clear();
+    } else {
+        in.area = SceneArea{};
+        in.rangeLimit.clear();
+    }
+}
+
+GridLayerInputs gridLayerInputs(const ViewScene& s, const QImage& target) {
+    GridLayerInputs in;
+    in.width = s.width;
+    in.height = s.height;
+    in.origin = s.origin;
+    in.mRate = s.mRate;
+    in.grid = s.grid;
+    in.font = QFont();
+    in.dotsPerMeterX = target.dotsPerMeterX();
+    in.dotsPerMeterY = target.dotsPerMeterY();
+    return in;
+}
+
+void ViewRenderer::render(QImage& image, const ViewScene& s) {
+    if (s.width <= 0 || s.height <= 0) return;
+    // A picture still shown elsewhere is left to its holder rather than copied.
+    if (image.width() != s.width || image.height() != s.height || image.format() != QImage::Format_RGB32 ||
+        !image.isDetached())
+        image = QImage(s.width, s.height, QImage::Format_RGB32);
+
+    GridLayerInputs grid = gridLayerInputs(s, image);
+    const bool gridChanged = m_gridMask.isNull() || !(grid == m_gridInputs);
+    if (gridChanged) {
+        m_gridInputs = std::move(grid);
+        m_gridMask = QImage(s.width, s.height, QImage::Format_RGB32);
+        m_gridMask.setDotsPerMeterX(m_gridInputs.dotsPerMeterX);
+        m_gridMask.setDotsPerMeterY(m_gridInputs.dotsPerMeterY);
+        m_gridMask.fill(Qt::white);
+        QPainter p(&m_gridMask);
+        drawAxesAndGrid(p, m_gridInputs);
+        ++m_gridLayerDraws;
+    }
+    takeAreaLayerInputs(s, m_nextAreaInputs);
+    if (gridChanged || m_base.isNull() || !(m_nextAreaInputs == m_areaInputs)) {
+        std::swap(m_areaInputs, m_nextAreaInputs);
+        if (m_base.size() != image.size()) m_base = QImage(s.width, s.height, QImage::Format_RGB32);
+        m_base.fill(qc(s.background));
+        if (m_areaInputs.areaVisible) {
+            QPainter p(&m_base);
+            drawArea(p, m_areaInputs);
+        }
+        andWith(m_base, m_gridMask, m_base.rect());
+        ++m_areaLayerDraws;
+    }
+
+    // Every repaint starts from the kept picture: the background (also while a recording runs, so no earlier
+    // scan stays behind), the area and the grid. The scan goes on it with the same raster operations; where
+    // it was drawn in copy mode the grid is ANDed in again, as if drawn after it.
+    std::memcpy(image.bits(), m_base.constBits(), static_cast<std::size_t>(m_base.sizeInBytes()));
+    QRect copied;
+    {
+        QPainter p(&image);
+        copied = drawScan(p, s);
+    }
+    andWith(image, m_gridMask, copied);
+    if (hasRays(s)) {
+        QPainter p(&image);
+        drawRays(p, s);
+    }
+}
+
+void renderView(QImage& image, const ViewScene& scene) { ViewRenderer().render(image, scene); }
+
+void renderViewSinglePass(QImage& image, const ViewScene& s) {
     if (s.width <= 0 || s.height <= 0) return;
     if (image.width() != s.width || image.height() != s.height || image.format() != QImage::Format_RGB32)
         image = QImage(s.width, s.height, QImage::Format_RGB32);
-    // Every repaint starts from a fresh picture in the background colour. A running recording skips the
-    // background fill, but what a fresh bitmap holds is the background too, so no earlier scan stays behind.
     image.fill(qc(s.background));
+    AreaLayerInputs area;
+    takeAreaLayerInputs(s, area);
     QPainter p(&image);
-    if (s.area.visible) drawArea(p, s);
+    if (s.area.visible) drawArea(p, area);
     drawScan(p, s);
-    drawAxesAndGrid(p, s);
+    drawAxesAndGrid(p, gridLayerInputs(s, image));
     drawRays(p, s);
 }
 

@@ -42,6 +42,7 @@ struct SceneArea {
     PartitionShape shape = PartitionShape::Straight;
     int draggedVertex = -1;     // 0..6 while a vertex handle is dragged
     int draggedPartition = -1;  // 0 (Output 2) or 1 (Output 3) while a partition handle is dragged
+    bool operator==(const SceneArea&) const = default;
 };
 
 // Recorded frames drawn in plot mode "Frame" or with "Show All Recorded Data".

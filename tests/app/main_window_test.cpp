@@ -1,6 +1,8 @@
 // The main window shell: start-up without ports, switches, menus, language, port and speed handlers, closing.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -447,11 +449,27 @@ TEST(Closing, WaitsForARunningExchangeAndWritesTheSettings) {
     rig.windows.form7->magRateField()->setText("95.5");
     rig.action("Japanese")->trigger();
     f.move(40, 50);
-    f.timer2().start(1000);
+    // An Area Read that waits for a block the sensor never sends; the window closes 300 ms into the wait,
+    // from inside the read's event pumping.
+    rig.pump.watch(f.linkState().flags.shuttingDown);
+    rig.sensor.setSilentCommand("$FR11", 0);
+    rig.dialogs.answer(Answer::Ok);
     const auto before = rig.pump.nowMs();
-    f.close();
-    EXPECT_GE(rig.pump.nowMs() - before, 1000);
-    EXPECT_FALSE(f.timer2().enabled());
+    bool closeAsked = false;
+    rig.pump.onEvents([&] {
+        if (!closeAsked && rig.pump.nowMs() - before >= 300) {
+            closeAsked = true;
+            f.close();
+            // The read runs below this close: the port and the window stay until it has returned.
+            EXPECT_TRUE(rig.link.isOpen());
+            EXPECT_FALSE(f.closeFinished());
+        }
+    });
+    f.AreaRead1Click();
+    EXPECT_LT(rig.pump.nowMs() - before, 400) << "the read ended at the close, not at its time-out";
+    EXPECT_EQ(rig.dialogs.shown.size(), 1u) << "no time-out message";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.closeFinished(); }, 2000));
+    EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(rig.link.isOpen());
     EXPECT_EQ(rig.settings.readDouble("std_APD"), 140.0);
     EXPECT_EQ(rig.settings.readDouble("Mag_Rate"), 95.5);

@@ -319,7 +319,8 @@ TEST(AreaRead, BadRepliesStopWithReadErrorAndKeepEarlierBlocks) {
         EXPECT_EQ(rig.host.progress.back(), 0);
         EXPECT_EQ(rig.host.refreshes, 0);
         EXPECT_EQ(rig.reader.resumes, 1);
-        EXPECT_FALSE(rig.reader.pollReady()) << "a failed test leaves pollReady to the watchdog";
+        // The reader was parked between batches, so no watchdog would ever free it: it polls again at once.
+        EXPECT_TRUE(rig.reader.pollReady());
     }
 }
 
@@ -347,7 +348,7 @@ TEST(AreaTransfer, SilenceEndsInTimeoutAfterTheCommandsTimer) {
         EXPECT_LT(waited, c.timeoutMs + 50) << c.silent;
         EXPECT_EQ(rig.host.progress.back(), 0);
         EXPECT_EQ(rig.reader.resumes, 1);
-        EXPECT_EQ(rig.reader.pollReady(), !c.write) << "only a read sets pollReady on a time-out";
+        EXPECT_TRUE(rig.reader.pollReady()) << "every way out lets the reader poll again";
     }
 }
 
@@ -442,6 +443,41 @@ TEST(AreaTransfer, ASecondExchangeFromInsideTheWaitIsRefused) {
     // Once it is over the port is free again.
     rig.dialogs.answer(Answer::Ok);
     EXPECT_EQ(rig.read(), AreaTransferResult::Complete);
+}
+
+TEST(AreaTransfer, ClosingTheProgramEndsTheExchangeWithoutAMessage) {
+    struct Case {
+        bool write;
+        const char* silent;
+        int after;
+    };
+    for (const Case c : {Case{false, "$FR13", 0}, Case{true, "$FW12", 0}, Case{true, "$FC0", 2}}) {
+        sim::SimOptions o;
+        o.silentCommand = c.silent;
+        o.silentAfter = c.after;
+        Rig rig(o);
+        rig.pump.onEvents([&] {
+            if (!rig.tap.writes.empty() && rig.pump.nowMs() >= rig.tap.writes.back().atMs + 300)
+                rig.pump.setShuttingDown(true);
+        });
+        rig.dialogs.answer(Answer::Ok);
+        EXPECT_EQ(c.write ? rig.write() : rig.read(), AreaTransferResult::Closing) << c.silent;
+        EXPECT_EQ(rig.dialogs.shown.size(), 1u) << "only the question, nothing after the close began";
+        EXPECT_LT(rig.pump.nowMs() - rig.tap.writes.back().atMs, 400) << c.silent;
+        EXPECT_EQ(rig.reader.resumes, 1);
+        EXPECT_EQ(rig.host.progress.back(), 0);
+        EXPECT_FALSE(rig.lock.busy());
+    }
+    // Closing while the exchange waits for the reader's batch: nothing is sent at all.
+    Rig rig;
+    rig.reader.m_ready = false;
+    rig.pump.onEvents([&] {
+        if (rig.pump.nowMs() >= 20) rig.pump.setShuttingDown(true);
+    });
+    rig.dialogs.answer(Answer::Ok);
+    EXPECT_EQ(rig.read(), AreaTransferResult::Closing);
+    EXPECT_TRUE(rig.tap.writes.empty());
+    EXPECT_EQ(rig.dialogs.shown.size(), 1u);
 }
 
 TEST(AreaTransfer, WithoutAReaderThreadNothingIsSuspended) {

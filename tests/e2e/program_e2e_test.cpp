@@ -82,5 +82,44 @@ TEST(ProgramE2E, FindsTheSensorAtEachSpeedAndKeepsPolling) {
     }
 }
 
+// Closing while the start-up search runs (here by --quit-after) ends the search and the program, whatever
+// the search is doing: trying a speed, or asking whether to retry after finding no port at all.
+TEST(ProgramE2E, ClosingDuringTheStartUpSearchEndsTheProgram) {
+    const fs::path dir = fs::temp_directory_path() / "program_close_e2e";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "no_tty");
+    const std::string program = test::SimProcess::binary("avuzevi");
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+    };
+    std::vector<Case> cases{
+        {"simulated sensor, 50 ms", {program, "--simulate", "--quit-after", "50"}},
+        {"simulated sensor, second speed", {program, "--simulate", "--quit-after", "300"}}};
+    // No port at all: the system's serial ports are hidden from the program in a mount namespace of its own
+    // (root only), so the search finds nothing and asks whether to retry.
+    const bool canHidePorts = fs::exists("/usr/bin/unshare") &&
+                              test::runProgram({"/usr/bin/unshare", "-m", "/bin/true"}, 5000).exitCode == 0;
+    if (canHidePorts)
+        cases.push_back(
+            {"no port",
+             {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+              "mount --bind '" + (dir / "no_tty").string() + "' /sys/class/tty && exec '" + program +
+                  "' --quit-after 50 --status-file '" + (dir / "status").string() + "'"}});
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const test::RunResult r = test::runProgram(c.argv, 10000, {"QT_QPA_PLATFORM=offscreen"});
+        const auto tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.err;
+        EXPECT_LT(tookMs, 5000) << c.what;
+    }
+    if (canHidePorts)
+        EXPECT_EQ(readFile(dir / "status"), "connection:     (Disconnected)\nmodel: RANGE SENSOR\n");
+    else
+        GTEST_SKIP() << "no mount namespace here: the case without any port was not run";
+}
+
 }  // namespace
 }  // namespace avz

@@ -1,6 +1,11 @@
 // SerialLink against the avuzevi-sim daemon on a real pseudo terminal, and avuzevi-cli send.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "core/sleep_pump.h"
 #include "link/exchange.h"
 #include "link/serial_link.h"
@@ -96,6 +101,39 @@ TEST(CliE2E, SendPrintsTheJoinedReplyOrTimesOut) {
     const auto simulated = test::runProgram({cli, "--simulate=LDM-PT", "send", "V\\n"}, 10000);
     EXPECT_EQ(simulated.exitCode, 0) << simulated.err;
     EXPECT_NE(simulated.out.find("PROD:LDM-PT"), std::string::npos);
+}
+
+// The sensor sees DTR and RTS low. A pseudo terminal has no modem lines to read back, so the system calls of
+// the real command-line tool are traced instead: right after the port opens, and before anything is written
+// to it, both lines are lowered.
+TEST(SerialLinkE2E, ControlLinesAreLoweredRightAfterOpening) {
+    if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    test::SimProcess sim({"--baud", "19200"});
+    ASSERT_TRUE(sim.ok());
+    const std::filesystem::path trace = std::filesystem::temp_directory_path() / "lines.trace";
+    const test::RunResult r = test::runProgram(
+        {"/usr/bin/strace", "-f", "-e", "trace=openat,ioctl,write", "-o", trace.string(),
+         test::SimProcess::binary("avuzevi-cli"), "--port", sim.path(), "--baud", "19200", "send", "V\\n"},
+        20000);
+    std::ifstream in(trace);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string calls = ss.str();
+    if (r.exitCode != 0 && calls.find("openat") == std::string::npos)
+        GTEST_SKIP() << "the system calls cannot be traced here: " << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::smatch open;
+    ASSERT_TRUE(
+        std::regex_search(calls, open, std::regex("openat\\(AT_FDCWD, \"" + sim.path() + "\".* = ([0-9]+)")))
+        << calls;
+    const std::string fd = open[1];
+    const std::size_t opened = static_cast<std::size_t>(open.position(0));
+    const std::size_t lowered = calls.find("ioctl(" + fd + ", TIOCMBIC, [TIOCM_DTR|TIOCM_RTS])", opened);
+    const std::size_t written = calls.find("write(" + fd + ", \"V\\n\"", opened);
+    ASSERT_NE(lowered, std::string::npos) << calls;
+    ASSERT_NE(written, std::string::npos) << calls;
+    EXPECT_LT(lowered, written);
+    std::filesystem::remove(trace);
 }
 
 }  // namespace

@@ -41,6 +41,21 @@ public:
         replyTimes.push_back(m_pump.nowMs());
     }
 
+    bool parkBeforeBatch() override {
+        ++parkQuestions;
+        if (!parkWanted) return false;
+        // A batch in flight is never interrupted: every command sent so far has had its reply.
+        if (!parked) parkedWithRepliesOut.push_back(static_cast<int>(sentCommands()) - static_cast<int>(nonEmpty()));
+        parked = true;
+        // Parked: time goes by while the exchange has the port.
+        m_pump.advance(1);
+        return true;
+    }
+    std::size_t sentCommands() const {
+        return written ? static_cast<std::size_t>(std::count(written->begin(), written->end(), '\n')) : 0;
+    }
+    std::size_t nonEmpty() const { return replies.size() - static_cast<std::size_t>(emptyReplies()); }
+
     void tick() {
         if (timer1 && m_pump.nowMs() >= timer1Due) {
             ++watchdogFired;
@@ -63,6 +78,11 @@ public:
     bool timer1 = false, timer4 = false;
     std::int64_t timer1Due = 0, timer4Due = 0;
     int watchdogResets = 0, treeClears = 0, watchdogFired = 0;
+    bool parkWanted = false;
+    bool parked = false;
+    int parkQuestions = 0;
+    std::vector<int> parkedWithRepliesOut;
+    const std::string* written = nullptr;
 
 private:
     test::VirtualPump& m_pump;
@@ -78,6 +98,7 @@ struct Rig {
     ReaderLoop loop{port, pump, flags, host};
 
     Rig() {
+        host.written = &port.written();
         port.attach("/dev/sim0", &sensor);
         EXPECT_TRUE(port.open("/dev/sim0", 115200));
         flags.connected = true;
@@ -348,6 +369,26 @@ TEST(ReaderLoop, OversizedChunkReportsBufferExceedOnlyWithDevelopVisible) {
         EXPECT_EQ(host.replies[1], std::string(4995, 'A') + "\n");
         EXPECT_EQ(host.exceeded, develop ? std::vector<int>{6497} : std::vector<int>{}) << develop;
     }
+}
+
+TEST(ReaderLoop, AnExchangeTakesThePortOnlyBetweenBatches) {
+    Rig rig;
+    rig.host.in.ioCheckChecked = true;  // "$G", "V" when due and "$IR": three replies to wait for
+    rig.runUntil(300);
+    for (int round = 0; round < 20; ++round) {
+        // The request may come at any moment of a batch; the loop sends nothing more once it is honoured.
+        rig.host.parkWanted = true;
+        const std::string before = rig.port.written();
+        const std::int64_t until = rig.pump.nowMs() + 3 + round * 7;
+        rig.runUntil(until + 500);
+        EXPECT_EQ(rig.port.written(), before) << "nothing sent once parking was asked";
+        EXPECT_TRUE(rig.host.parked) << round;
+        rig.host.parkWanted = false;
+        rig.host.parked = false;
+        rig.runUntil(rig.pump.nowMs() + 3 + round * 5);
+    }
+    ASSERT_FALSE(rig.host.parkedWithRepliesOut.empty());
+    for (const int out : rig.host.parkedWithRepliesOut) EXPECT_EQ(out, 0) << "a reply was still on its way";
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // The reader thread: replies reach the GUI thread in order, suspend parks the loop, resume continues.
+#include "link/tread.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
-
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <thread>
 
-#include "link/tread.h"
 #include "sim/simulated_port.h"
 
 namespace avz {
@@ -51,15 +52,22 @@ public:
     int wrongThread = 0;
 };
 
+sim::SimOptions sensorOptions(const std::string& silentCommand = {}, int silentAfter = 0) {
+    sim::SimOptions o{"KVR-38PT", false, 115200, 0, 0, 1};
+    o.silentCommand = silentCommand;
+    o.silentAfter = silentAfter;
+    return o;
+}
+
 struct Rig {
-    sim::SimulatedSensor sensor{sim::SimOptions{"KVR-38PT", false, 115200, 0, 0, 1}};
+    sim::SimulatedSensor sensor;
     sim::SimulatedPort port{steadyMs};
     LinkFlags flags;
     SharedReaderInputs inputs;
     GuiOutputs gui;
     TRead reader{port, flags, inputs, gui};
 
-    Rig() {
+    explicit Rig(sim::SimOptions options = sensorOptions()) : sensor(std::move(options)) {
         port.attach("/dev/sim0", &sensor);
         EXPECT_TRUE(port.open("/dev/sim0", 115200));
         flags.connected = true;
@@ -134,6 +142,88 @@ TEST(TRead, SuspendFromInsideAHandOverDoesNotDeadlock) {
     rig.reader.start();
     EXPECT_TRUE(rig.waitForReplies(6));
     EXPECT_GE(nested, 3);
+}
+
+// Waits the way the GUI thread does: window messages, then a short sleep, on the real clock.
+class EventPump : public Pump {
+public:
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void sleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    std::int64_t nowMs() const override { return steadyMs(); }
+    bool shuttingDown() const override { return closing; }
+    bool closing = false;
+};
+
+TEST(TRead, ParkAtBatchEndWaitsForTheBatchInFlightOnly) {
+    Rig rig;
+    rig.inputs.set([] {
+        ReaderInputs in;
+        in.ioCheckChecked = true;  // three replies a batch: "$G", "V" when due, "$IR"
+        return in;
+    }());
+    rig.reader.start();
+    ASSERT_TRUE(rig.waitForReplies(6));
+    EventPump pump;
+    for (int round = 0; round < 5; ++round) {
+        const std::int64_t start = steadyMs();
+        EXPECT_TRUE(rig.reader.parkAtBatchEnd(pump));
+        EXPECT_LT(steadyMs() - start, 1000) << "one batch, not the fallback time-out";
+        EXPECT_TRUE(rig.reader.suspended());
+        EXPECT_TRUE(rig.flags.pollReady) << "the batch had ended";
+        // Every command sent has had its reply handed over: nothing is on its way.
+        EXPECT_EQ(commandsOf(rig.port.written()).size(), rig.gui.replies.size()) << round;
+        const std::string written = rig.port.written();
+        QTest::qWait(100);
+        EXPECT_EQ(rig.port.written(), written);
+        rig.reader.resume();
+        ASSERT_TRUE(rig.waitForReplies(rig.gui.replies.size() + 2));
+    }
+    EXPECT_EQ(rig.reader.batchEndParks(), 5);
+}
+
+TEST(TRead, ParkAtBatchEndWithNothingPolledOrInsideAHandOverOrClosingIsImmediate) {
+    {
+        Rig rig;
+        rig.flags.pollingEnabled = false;  // idle: no batch at all
+        rig.reader.start();
+        QTest::qWait(50);
+        EventPump pump;
+        const std::int64_t start = steadyMs();
+        EXPECT_TRUE(rig.reader.parkAtBatchEnd(pump));
+        EXPECT_LT(steadyMs() - start, 500);
+        EXPECT_TRUE(rig.reader.suspended());
+        rig.reader.resume();
+    }
+    {
+        Rig rig;
+        EventPump pump;
+        std::int64_t insideMs = -1;
+        rig.gui.onReply = [&] {
+            if (insideMs >= 0) return;
+            const std::int64_t start = steadyMs();
+            rig.reader.parkAtBatchEnd(pump);
+            insideMs = steadyMs() - start;
+            rig.reader.resume();
+        };
+        rig.reader.start();
+        ASSERT_TRUE(rig.waitForReplies(3));
+        EXPECT_GE(insideMs, 0);
+        EXPECT_LT(insideMs, 500) << "the loop waits for this very hand-over";
+    }
+    {
+        // The sensor never answers: the batch stays open until the program closes.
+        Rig rig(sensorOptions("$G", 1));
+        rig.reader.start();
+        ASSERT_TRUE(rig.waitForReplies(1));
+        QTest::qWait(50);
+        EventPump pump;
+        QTimer::singleShot(200, [&] { pump.closing = true; });
+        const std::int64_t start = steadyMs();
+        EXPECT_FALSE(rig.reader.parkAtBatchEnd(pump));
+        EXPECT_LT(steadyMs() - start, 1500);
+        EXPECT_TRUE(rig.reader.suspended());
+        rig.reader.resume();
+    }
 }
 
 TEST(TRead, EndsOnDisconnectAndOnTerminate) {
