@@ -1,6 +1,7 @@
 // Drawing of the main window's own pictures.
 #include "app/drawn_pictures.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -234,7 +235,28 @@ DetectingPanel::DetectingPanel(QWidget* parent) : QFrame(parent), m_text(new QLa
     m_text->setText("DETECTING SENSOR. PLEASE WAIT....");
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setGeometry(0, 12, 360, 24);
+    keepActiveColours();
     hide();
+}
+
+// The panel is shown over a disabled main window, whose children inherit the disabled state: their text would
+// be drawn greyed out. The panel's colours stay those of an enabled window.
+void DetectingPanel::keepActiveColours() {
+    QPalette pal = palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::Window, QPalette::Base, QPalette::Light,
+          QPalette::Dark, QPalette::Mid, QPalette::Shadow})
+        pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+    m_syncing = true;
+    setPalette(pal);
+    m_text->setPalette(pal);
+    m_syncing = false;
+}
+
+void DetectingPanel::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    // A palette the main window passes down (a colour scheme) is taken over in its enabled colours.
+    if (event->type() == QEvent::PaletteChange && !m_syncing) keepActiveColours();
 }
 
 void DetectingPanel::setText(const QString& text) {
