@@ -243,7 +243,7 @@ SaveAreaResult saveAreaFileAs(const AreaTable& table, bool& areasChanged, Dialog
 }
 
 AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs,
-                          AreaFileRead* read) {
+                          std::vector<AreaFileCorrection>* corrections, AreaFileRead* read) {
     AreaFileRead progress;
     int lineNumber = 0;
     // Keeps the caller's record up to date whichever way the parse ends.
@@ -267,7 +267,9 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
                                  "Do you Want to AutoCorrect?";
         if (dialogs.message(text, kAreaFileRangeCaption, Buttons::YesNo, Icon::Question) != Answer::Yes)
             return false;
+        const std::int32_t inFile = value;
         value = value < 0 ? -maxRange : maxRange;
+        if (corrections) corrections->push_back({area + 1, point + 1, axis[0], inFile, value});
         return true;
     };
 
@@ -331,7 +333,8 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
 }
 
 OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int32_t maxRange,
-                            Dialogs& dialogs, AreaFileAccess& files, AreaFileRead* read) {
+                            Dialogs& dialogs, AreaFileAccess& files,
+                            std::vector<AreaFileCorrection>* corrections, AreaFileRead* read) {
     const AreaFileAccess::Contents contents = files.readAll(path);
     switch (contents.failure) {
         case AreaFileAccess::ReadFailure::None:
@@ -349,7 +352,7 @@ OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int3
             plainMessage(dialogs, kAreaFileNotRead);
             return OpenAreaResult::NotRead;
     }
-    switch (parseAreaFile(contents.data, table, maxRange, dialogs, read)) {
+    switch (parseAreaFile(contents.data, table, maxRange, dialogs, corrections, read)) {
         case AreaFileEnd::Complete:
             return OpenAreaResult::Loaded;
         case AreaFileEnd::Corrupt:

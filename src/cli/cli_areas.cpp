@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace avz::cli {
 
@@ -40,8 +41,14 @@ void plain(Dialogs& dialogs, const std::string& text) {
 }  // namespace
 
 bool readAreaFile(const std::string& path, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs,
-                  AreaFileRead& read) {
-    switch (loadAreaFile(path, table, maxRange, dialogs, systemAreaFiles(), &read)) {
+                  AreaFileRead& read, std::FILE* err) {
+    std::vector<AreaFileCorrection> corrections;
+    const OpenAreaResult result = loadAreaFile(path, table, maxRange, dialogs, systemAreaFiles(), &corrections, &read);
+    if (err)
+        for (const AreaFileCorrection& c : corrections)
+            std::fprintf(err, "corrected: area %d point %d %c %d -> %d (maximum range %d mm)\n", c.area, c.point,
+                         c.axis, c.read, c.stored, maxRange);
+    switch (result) {
         case OpenAreaResult::Loaded:
             if (read.valueLines > 0) return true;
             plain(dialogs, kAreaFileHoldsNoAreas);
@@ -62,16 +69,18 @@ bool readAreaFile(const std::string& path, AreaTable& table, std::int32_t maxRan
 bool checkAreaFile(const std::string& path, Dialogs& dialogs, AreaFileRead& given) {
     AnsweringDialogs quiet(dialogs, Buttons::YesNo, Answer::Yes);
     AreaTable scratch;
-    return readAreaFile(path, scratch, std::numeric_limits<std::int32_t>::max(), quiet, given);
+    return readAreaFile(path, scratch, std::numeric_limits<std::int32_t>::max(), quiet, given, nullptr);
 }
 
-int showAreaFile(const std::string& path, Dialogs& dialogs, std::FILE* out) {
+int showAreaFile(const std::string& path, const SensorModel& model, Dialogs& dialogs, std::FILE* out,
+                 std::FILE* err) {
     AreaTable table;
+    table.count = model.areaCount;
     AreaFileRead read;
-    // The default model's range, as the window has it before a sensor is found.
-    if (!readAreaFile(path, table, SensorModel{}.maxRange, dialogs, read)) return 1;
-    const int areas =
-        std::min((read.valueLines + kAreaFileValuesPerArea - 1) / kAreaFileValuesPerArea, kAreaSlots);
+    if (!readAreaFile(path, table, model.maxRange, dialogs, read, err)) return 1;
+    if (table.count == 0) std::fprintf(err, "model %s holds no areas\n", model.name.c_str());
+    const int areas = std::min({(read.valueLines + kAreaFileValuesPerArea - 1) / kAreaFileValuesPerArea,
+                                table.count, kAreaSlots});
     for (int n = 0; n < areas; ++n) {
         const AreaPattern& a = table.slots[static_cast<std::size_t>(n)];
         std::fprintf(out, "%d", n + 1);
@@ -82,7 +91,7 @@ int showAreaFile(const std::string& path, Dialogs& dialogs, std::FILE* out) {
 }
 
 int writeAreasFromFile(const std::string& path, const AreaFileRead& given, AreaTransferContext& ctx,
-                       AreaTable& table, const SensorModel& model) {
+                       AreaTable& table, const SensorModel& model, std::FILE* err) {
     const int records = std::clamp(model.areaCount, 0, kAreaSlots - 1) + 1;
     if (given.valueLines < records * kAreaFileValuesPerArea) {
         // The read that keeps the other areas is part of the write: its question is answered here and its
@@ -92,7 +101,7 @@ int writeAreasFromFile(const std::string& path, const AreaFileRead& given, AreaT
         if (areaRead(readCtx, table, model) != AreaTransferResult::Complete) return 1;
     }
     AreaFileRead read;
-    if (!readAreaFile(path, table, model.maxRange, ctx.dialogs, read)) return 1;
+    if (!readAreaFile(path, table, model.maxRange, ctx.dialogs, read, err)) return 1;
     return areaWrite(ctx, table, model) == AreaTransferResult::Complete ? 0 : 1;
 }
 

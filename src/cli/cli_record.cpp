@@ -192,9 +192,9 @@ int recordToFile(Link& link, Pump& pump, const Clock& clock, const SensorModel& 
     // A link lost or a sensor fallen silent ends the recording; the scans already taken are kept.
     const auto endEarly = [&](ReceiveEnd end) {
         const int taken = rec.state.frameIndex;
-        std::string text = scanFailureText(end, taken, args.scans);
-        if (taken > 0 && save()) text += "; " + std::to_string(taken) + " saved in " + args.outPath;
-        std::fprintf(err, "%s\n", text.c_str());
+        std::string more;
+        if (taken > 0 && save()) more = "; " + std::to_string(taken) + " saved in " + args.outPath;
+        printScanFailure(err, end, taken, args.scans, more);
         return 1;
     };
     while (rec.state.active) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/console_dialogs.h"
 #include "link/exchange.h"
 #include "link/reply_assembler.h"
 #include "link/scan_decoder.h"
@@ -39,15 +40,32 @@ SensorVersionInfo CliSession::versionInfo() const {
     return parseVersion(versionTextOf(reply ? *reply : std::string_view{}));
 }
 
+void printReceiveFailure(std::FILE* err, ReceiveEnd end, int timeoutMs) {
+    switch (end) {
+        case ReceiveEnd::LinkLost:
+            printMessage(err, "LINK LOST", "COM ERROR");
+            return;
+        case ReceiveEnd::Overflow:
+            printMessage(err, "Buffer Exceed", "ERROR");
+            return;
+        default:
+            printMessage(err, "no reply within " + std::to_string(timeoutMs) + " ms", "TIMEOUT ERROR");
+            return;
+    }
+}
+
 Transaction fetchScan(Link& link, Pump& pump, int timeoutMs) {
     ReceiveOptions options;
     options.timeoutMs = timeoutMs;
     return transact(link, pump, "$G\n", options);
 }
 
-std::string scanFailureText(ReceiveEnd end, int taken, int wanted) {
-    return std::string(end == ReceiveEnd::LinkLost ? "COM ERROR: LINK LOST" : "TIMEOUT ERROR") + " after " +
-           std::to_string(taken) + " of " + std::to_string(wanted) + " scans";
+void printScanFailure(std::FILE* err, ReceiveEnd end, int taken, int wanted, const std::string& more) {
+    const std::string count = " after " + std::to_string(taken) + " of " + std::to_string(wanted) + " scans" + more;
+    if (end == ReceiveEnd::LinkLost)
+        printMessage(err, "LINK LOST" + count, "COM ERROR");
+    else
+        printMessage(err, "no scan from the sensor" + count, "TIMEOUT ERROR");
 }
 
 namespace {
@@ -154,7 +172,7 @@ int printScans(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mode
     while (printer.printed() < scans) {
         printer.runTimers();
         if (loop.step() == ReaderLoop::Turn::Ended || port.lost()) {
-            std::fprintf(err, "%s\n", scanFailureText(ReceiveEnd::LinkLost, printer.printed(), scans).c_str());
+            printScanFailure(err, ReceiveEnd::LinkLost, printer.printed(), scans);
             return 1;
         }
         const std::int64_t now = pump.nowMs();
@@ -162,7 +180,8 @@ int printScans(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mode
             printedBefore = printer.printed();
             lastScanAt = now;
         } else if (now - lastScanAt > boundMs) {
-            std::fprintf(err, "TIMEOUT ERROR: no scan from the sensor for %d ms\n", boundMs);
+            printMessage(err, "no scan from the sensor for " + std::to_string(boundMs) + " ms",
+                         "TIMEOUT ERROR");
             return 1;
         }
     }

@@ -40,7 +40,13 @@ public:
     void purgeInput() override { m_link.purgeInput(); }
     void purgeOutput() override { m_link.purgeOutput(); }
     bool reopen() override { return m_link.reopen(); }
-    bool open(const std::string& name, int baud) override { return m_link.open(name, baud); }
+    bool open(const std::string& name, int baud) override {
+        const bool opened = m_link.open(name, baud);
+        m_openError = opened ? std::string() : m_link.lastError();
+        return opened;
+    }
+    // Why the last open failed; empty when it succeeded. Detection skips such a port without a word.
+    const std::string& openError() const { return m_openError; }
     bool configure(int baud) override { return m_link.configure(baud); }
     void close() override { m_link.close(); }
     int baud() const override { return m_link.baud(); }
@@ -50,6 +56,7 @@ public:
 private:
     Link& m_link;
     std::string m_read;
+    std::string m_openError;
 };
 
 class CliSession : public DetectionHost {
@@ -61,6 +68,8 @@ public:
     // Detect one port, as Select port does for a port picked while disconnected: that port alone, 500 ms a speed.
     bool detectOne(const std::string& port);
     const SensorIdentity& identity() const { return m_identity; }
+    // Why the port of the last open could not be opened; empty when it was.
+    const std::string& openError() const { return m_tap.openError(); }
     const std::string& port() const { return m_port; }
     int baud() const { return m_baud; }
     LinkFlags& flags() { return m_flags; }
@@ -120,12 +129,16 @@ private:
     Detection m_detection;
 };
 
+// Why an exchange ended without its reply, as "[CAPTION] TEXT" on err.
+void printReceiveFailure(std::FILE* err, ReceiveEnd end, int timeoutMs);
+
 // One "$G\n" exchange: the reply in joined form when end is Done.
 Transaction fetchScan(Link& link, Pump& pump, int timeoutMs);
 
 // How "scan" and "record" say that the link went away or the sensor fell silent after taken of wanted scans:
-// "COM ERROR: LINK LOST after N of M scans" or "TIMEOUT ERROR after N of M scans".
-std::string scanFailureText(ReceiveEnd end, int taken, int wanted);
+// "[COM ERROR] LINK LOST after N of M scans" or "[TIMEOUT ERROR] no scan from the sensor after N of M scans",
+// with more (such as what was saved) after it.
+void printScanFailure(std::FILE* err, ReceiveEnd end, int taken, int wanted, const std::string& more = {});
 
 // "scan": polls through the reader loop, run in the calling thread, until N scans were decoded; each is printed
 // as the area-state digit and one distance a step, TAB-separated. A sensor that sends no scan for

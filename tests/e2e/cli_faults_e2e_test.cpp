@@ -68,7 +68,7 @@ TEST(CliFaultsE2E, AnAreaFileThatGivesNoAreasIsRefusedAndNothingIsSent) {
         const auto shown = test::runProgram({kCli, "areas", "show", (dir / name).string()}, 10000);
         EXPECT_EQ(shown.exitCode, 1) << name;
         EXPECT_EQ(shown.out, "") << name;
-        EXPECT_EQ(shown.err, "AREA FILE HOLDS NO AREAS\n") << name;
+        EXPECT_EQ(shown.err, "no model: ranges checked against 10000 mm\nAREA FILE HOLDS NO AREAS\n") << name;
     }
     r = test::runProgram({kCli, "--port", sim.path(), "--yes", "areas", "read", (dir / "after").string()},
                          30000);
@@ -121,7 +121,7 @@ TEST(CliFaultsE2E, ALoneCrInAnAreaFileIsReportedWithItsLine) {
     const auto shown = test::runProgram({kCli, "areas", "show", (dir / "cr.ara").string()}, 10000);
     EXPECT_EQ(shown.exitCode, 1);
     EXPECT_EQ(shown.out, "");
-    EXPECT_EQ(shown.err, message);
+    EXPECT_EQ(shown.err, "no model: ranges checked against 10000 mm\n" + message);
     const auto r = test::runProgram(
         {kCli, "--port", sim.path(), "--yes", "areas", "write", (dir / "cr.ara").string()}, 30000);
     EXPECT_EQ(r.exitCode, 1);
@@ -163,7 +163,7 @@ TEST(CliFaultsE2E, RecordKeepsTheScansTakenWhenTheLinkIsLostAndScanSaysSoAlike) 
         std::smatch m;
         ASSERT_TRUE(std::regex_match(
             u.result.err, m,
-            std::regex("COM ERROR: LINK LOST after ([0-9]+) of 200 scans; ([0-9]+) saved in " + out + "\n")))
+            std::regex("\\[COM ERROR\\] LINK LOST after ([0-9]+) of 200 scans; ([0-9]+) saved in " + out + "\n")))
             << u.result.err;
         EXPECT_EQ(m[1], m[2]);
         const int kept = std::stoi(m[1]);
@@ -183,7 +183,7 @@ TEST(CliFaultsE2E, RecordKeepsTheScansTakenWhenTheLinkIsLostAndScanSaysSoAlike) 
         EXPECT_EQ(u.result.exitCode, 1);
         std::smatch m;
         ASSERT_TRUE(std::regex_match(u.result.err, m,
-                                     std::regex("COM ERROR: LINK LOST after ([0-9]+) of 1000 scans\n")))
+                                     std::regex("\\[COM ERROR\\] LINK LOST after ([0-9]+) of 1000 scans\n")))
             << u.result.err;
         EXPECT_GE(std::stoi(m[1]), 1);
         EXPECT_LT(u.afterUnplugMs, 3000);
