@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -65,6 +66,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         const std::string command = words[1] == "off" ? std::string() : words[1];
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
+    }
+    if (firmwareFaultArity(verb) >= 0) {
+        std::optional<std::string> why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyFirmwareFault(words, s.firmwareFaults()); });
+        return why.value_or(std::string());
     }
     if (verb == "inspect-samples" || verb == "inspect-fault") {
         std::string why;
