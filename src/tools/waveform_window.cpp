@@ -100,7 +100,8 @@ constexpr int kSheetLeft = 8;
 constexpr int kSheetLabelWidth = 128;
 constexpr int kSheetCellWidth = 58;
 constexpr int kSheetRowHeight = 24;
-constexpr int kSheetTop = 112;
+// Below the reflector and distance boxes (104 pixels) and the three heading lines over the cells.
+constexpr int kSheetTop = 166;
 
 QFrame* headingPanel(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
     auto* panel = new QFrame(parent);
@@ -170,6 +171,7 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_core.setFocusHandler([this](avz::WaveformFocus f) { applyFocus(f); });
     m_model = new avz::TextGridModel(m_core.state().grid, this);
     m_grid->setModel(m_model);
+    sizeGridColumns();
     resize(400, 400);
     refresh();
 }
@@ -289,23 +291,23 @@ void TForm7::buildReflectorPage(QWidget* page) {
     // The sheet: a row a group, a column a quantity, under the "AGC" and "DIST" panels.
     const int x0 = kSheetLeft + kSheetLabelWidth;
     const int w = kSheetCellWidth;
-    headingPanel(page, "Panel2", "AGC", x0, kSheetTop - 44, 3 * w, 20);
-    QFrame* dist = headingPanel(page, "Panel3", "DIST", x0 + 3 * w, kSheetTop - 44, 6 * w, 20);
+    headingPanel(page, "Panel2", "AGC", x0, kSheetTop - 56, 3 * w, 20);
+    QFrame* dist = headingPanel(page, "Panel3", "DIST", x0 + 3 * w, kSheetTop - 56, 6 * w, 20);
     (void)dist;
     const char* kSubHeadings[] = {"f0", "f1", "mean", "f0", "f1", "f0", "f1", "D+", "D-"};
     auto* maxLabel = new QLabel("Max", page);
     maxLabel->setObjectName("Label2");
     maxLabel->setAlignment(Qt::AlignCenter);
-    maxLabel->setGeometry(x0 + 3 * w, kSheetTop - 24, 2 * w, 12);
+    maxLabel->setGeometry(x0 + 3 * w, kSheetTop - 35, 2 * w, 16);
     auto* minLabel = new QLabel("Min", page);
     minLabel->setObjectName("Label3");
     minLabel->setAlignment(Qt::AlignCenter);
-    minLabel->setGeometry(x0 + 5 * w, kSheetTop - 24, 2 * w, 12);
+    minLabel->setGeometry(x0 + 5 * w, kSheetTop - 35, 2 * w, 16);
     for (int c = 0; c < kSheetColumns; ++c) {
         auto* l = new QLabel(kSubHeadings[c], page);
         l->setObjectName(QString("Label%1").arg(4 + c));
         l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(x0 + c * w, kSheetTop - 13, w, 12);
+        l->setGeometry(x0 + c * w, kSheetTop - 18, w, 16);
     }
     for (std::size_t r = 0; r < std::size(kSheetRows); ++r) {
         const auto group = avz::reflectorGroup(kSheetRows[r].reflector, kSheetRows[r].distance);
@@ -418,7 +420,14 @@ void TForm7::attach(avz::WaveformHost* host, avz::InspectionState& state) {
     m_grid->setModel(model);
     delete m_model;
     m_model = model;
+    sizeGridColumns();
     refresh();
+}
+
+void TForm7::sizeGridColumns() {
+    // Column widths belong to the model's columns: set again whenever the grid gets a model.
+    m_grid->setColumnWidth(0, kGridFirstColumnWidth);
+    for (int c = 1; c < avz::kInspectionGridColumns; ++c) m_grid->setColumnWidth(c, kGridColumnWidth);
 }
 
 void TForm7::refresh() {

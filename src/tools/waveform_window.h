@@ -30,7 +30,7 @@ class TForm7 : public QWidget {
 public:
     static constexpr int kGridRowHeight = 18;
     static constexpr int kGridFirstColumnWidth = 90;
-    static constexpr int kGridColumnWidth = 70;
+    static constexpr int kGridColumnWidth = 76;
 
     explicit TForm7(QWidget* parent = nullptr);
     ~TForm7() override;
@@ -112,6 +112,7 @@ private:
     void buildReflectorPage(QWidget* page);
     QLineEdit* addLabeledEdit(QWidget* parent, int k, const QString& label, int x, int y, int width);
     void keepPanelOnTop();
+    void sizeGridColumns();
     void applyFocus(avz::WaveformFocus focus);
     void wheel(bool down, int screenY);
 
