@@ -173,6 +173,10 @@ TEST(WaveformWindowGui, ControlsCaptionsAndStartState) {
         f.grab().save(QString(shots) + "/form7_waveform.png");
         f.pages()->setCurrentIndex(1);
         f.grab().save(QString(shots) + "/form7_reflector.png");
+        f.resize(400, 400);
+        QTest::qWait(50);
+        f.scrollArea()->verticalScrollBar()->setValue(200);
+        f.grab().save(QString(shots) + "/form7_small_scrolled.png");
     }
 }
 
