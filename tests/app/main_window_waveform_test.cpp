@@ -14,6 +14,8 @@
 
 #include "app/app_windows.h"
 #include "app/sim_bench.h"
+#include "tools/correction_record.h"
+#include "tools/correction_record_window.h"
 #include "tools/fram_editor_window.h"
 #include "tools/waveform_window.h"
 
@@ -142,6 +144,12 @@ TEST(MainWindowWaveform, TheMenuItemOpensTheWindowAndSwitchesTheRequest) {
     item->trigger();
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(rig.sends("H2564000\n"));
+
+    // "Record": the correction data record window shown and armed, its "Record" checked.
+    QTest::mouseClick(rig.wave().button(9), Qt::LeftButton);
+    EXPECT_TRUE(rig.windows.form11->isVisible());
+    ASSERT_NE(rig.main().correctionRecord(), nullptr);
+    EXPECT_TRUE(rig.main().correctionRecord()->state().record1Checked);
 
     // The kind and the step reach the request.
     QTest::mouseClick(rig.wave().radioButton(15), Qt::LeftButton);
