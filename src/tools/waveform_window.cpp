@@ -367,10 +367,13 @@ void TForm7::buildReflectorPage(QWidget* page) {
     m_buttons[10] = calculate;
     for (QLineEdit* e : {m_edits[1], m_edits[10], m_edits[11]}) e->installEventFilter(this);
     connect(m_edits[1], &QLineEdit::textEdited, this, &TForm7::LabeledEdit1Change);
-    connect(m_edits[10], &QLineEdit::textEdited, this,
-            [this](const QString& t) { m_core.setStdApdText(t.toStdString()); });
-    connect(m_edits[11], &QLineEdit::textEdited, this,
-            [this](const QString& t) { m_core.setMagRateText(t.toStdString()); });
+    // Any text the APD fields get, typed or put there, is what the decoder reads and the settings keep.
+    connect(m_edits[10], &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.toStdString() != m_core.stdApdText()) m_core.setStdApdText(t.toStdString());
+    });
+    connect(m_edits[11], &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.toStdString() != m_core.magRateText()) m_core.setMagRateText(t.toStdString());
+    });
 }
 
 QPushButton* TForm7::button(int k) const {
