@@ -79,15 +79,16 @@ UpdateOutcome Upload::run() {
     if (m_host.checkedBaud() != kUpdateBaud) m_host.selectSpeed(kUpdateBaud);
     if (closing()) return UpdateOutcome::ShuttingDown;
 
-    const auto path = m_ctx.dialogs.openFile(kvrOpenDialogSpec());
-    if (!path) {
-        m_host.setStandardUpdateChecked(false);
-        return UpdateOutcome::NoFile;
-    }
+    // The port is this upload's from the file dialog on: no other exchange starts while it is open.
     const ExchangeLock::Hold hold(m_ctx.lock);
     if (!hold) {
         m_host.setStandardUpdateChecked(false);
         return UpdateOutcome::Busy;
+    }
+    const auto path = m_ctx.dialogs.openFile(kvrOpenDialogSpec());
+    if (!path) {
+        m_host.setStandardUpdateChecked(false);
+        return UpdateOutcome::NoFile;
     }
     m_ctx.pump.processEvents();
     ReaderPause pause(m_ctx.reader);
