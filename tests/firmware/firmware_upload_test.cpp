@@ -215,6 +215,20 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
          {"$P", "$ ", "$P"},
          LeftPaused,
          19200},
+        {"restart cancelled after status 5",
+         "KVR-38PTD-62",
+         [](auto& r) { r.sensor.firmwareFaults().prepareStatus = '5'; },
+         {Answer::Yes, Answer::Ok, Answer::Ok, Answer::Cancel},
+         good,
+         UpdateOutcome::Terminated,
+         {warningFor("KVR-38PTD-62"),
+          kConfirm,
+          {"RESTART SENSOR AND CLICK OK TO CONTINUE UPDATE.", "WARNING !!", Buttons::Ok, Icon::Information},
+          {kUpdateConfirmRestart, "CONFIRMATION !!", Buttons::OkCancel, Icon::None},
+          error("UPDATE TERMINATED. RESTART SENSOR.", "WARNING !!")},
+         {"$P", "$ ", "$P"},
+         LeftPaused,
+         19200},
         {"start silent twice",
          "KVR-38PT",
          [](auto& r) { r.sensor.firmwareFaults().startSilent = 2; },
@@ -259,6 +273,9 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
         EXPECT_EQ(rig.host.fiveMeterBox, c.outcome == UpdateOutcome::StartFailed);
         EXPECT_TRUE(rig.host.windowsEnabled.empty());
         EXPECT_EQ(rig.host.comCloses + rig.host.reconnects, 0);
+        // Only the restart prompts close the port, and it is open again for the abort.
+        EXPECT_EQ(rig.host.portCloses, c.outcome == UpdateOutcome::Terminated ? 1 : 0);
+        EXPECT_EQ(rig.host.portReopens, rig.host.portCloses);
         EXPECT_FALSE(rig.lock.busy() && c.outcome != UpdateOutcome::Busy);
     }
 }
