@@ -693,6 +693,70 @@ TEST(FirmwareUpload, AdvancedBoxesDecideWhenStartedFromTheWindow) {
     }
 }
 
+// Dialogs that see the program start closing while one box, found by the start of its text, is open.
+class ClosingAt : public test::ScriptedDialogs {
+public:
+    ClosingAt(test::ClosingPump& pump, std::string textStart)
+        : m_pump(pump), m_textStart(std::move(textStart)) {}
+    Answer message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override {
+        if (text.rfind(m_textStart, 0) == 0) m_pump.closing = true;
+        return ScriptedDialogs::message(text, caption, buttons, icon);
+    }
+
+private:
+    test::ClosingPump& m_pump;
+    std::string m_textStart;
+};
+
+TEST(FirmwareUpload, ClosingWhileABoxIsOpenTakesNoAnswerAsConsent) {
+    const Shown restart{"RESTART SENSOR AND CLICK OK TO CONTINUE UPDATE.", "WARNING !!", Buttons::Ok,
+                        Icon::Information};
+    const Shown complete{"UPDATE COMPLETE. RESTART SENSOR.", "FIRMWARE UPDATE", Buttons::Ok,
+                         Icon::Information};
+    const struct {
+        const char* name;
+        std::string closeAt;
+        std::vector<Shown> shown;  // after the warning
+        std::vector<std::string> sent;
+    } kCases[] = {
+        {"the warning answered Yes", "Application has detected", {}, {}},
+        {"the confirmation answered OK", "THIS WILL UPDATE", {kConfirm}, {}},
+        {"the restart prompt", "RESTART SENSOR AND CLICK OK", {kConfirm, restart}, {"$P"}},
+        {"the completion",
+         "UPDATE COMPLETE",
+         {kConfirm, complete},
+         {"$P", "$CS", "$EAFFFE", "$WA0000", "$RA0000", "$CE"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Images images;
+        sim::SimOptions fast;
+        fast.baud = 115200;
+        test::FirmwareRig rig(fast);
+        rig.host.model = "LDM-PT";
+        // The restart prompt comes only with a status 0; the other rows go on after a status 3.
+        if (c.closeAt.rfind("RESTART", 0) == 0) rig.sensor.firmwareFaults().prepareStatus = '0';
+        ClosingAt dialogs(rig.pump, c.closeAt);
+        dialogs.answer(Answer::Yes);
+        dialogs.answer(Answer::Ok);
+        dialogs.answer(Answer::Ok);
+        dialogs.answer(Answer::Ok);
+        dialogs.nextOpen(images.write("fw.kvr", {0xA0000}));
+        FirmwareUpdateContext ctx{rig.tap, rig.pump, dialogs, rig.reader, rig.lock, rig.host};
+        const UpdateOutcome outcome = standardUpdate(ctx);
+        EXPECT_EQ(outcome,
+                  c.closeAt == "UPDATE COMPLETE" ? UpdateOutcome::Complete : UpdateOutcome::ShuttingDown);
+        std::vector<Shown> shown{warningFor("LDM-PT")};
+        shown.insert(shown.end(), c.shown.begin(), c.shown.end());
+        EXPECT_EQ(dialogs.shown, shown);
+        EXPECT_EQ(rig.sent(), c.sent);
+        // Nothing more is done with the line: no speed change after the warning, no reconnection at the end.
+        EXPECT_EQ(rig.host.speedChanges.empty(), c.closeAt == "Application has detected");
+        EXPECT_EQ(rig.host.reconnects, 0);
+        EXPECT_FALSE(rig.lock.busy());
+    }
+}
+
 TEST(FirmwareUpload, ClosingTheProgramEndsTheWritingQuietly) {
     Images images;
     test::FirmwareRig rig;
