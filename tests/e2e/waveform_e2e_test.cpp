@@ -281,7 +281,8 @@ TEST(WaveformE2E, TheApdFieldsHoldAllPollingWhileFocused) {
     // Entered: the reader sends nothing at all (a batch under way is answered first).
     rig.window.LabeledEdit10Enter();
     EXPECT_FALSE(rig.flags.pollingEnabled);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.flags.pollReady.load(); }, 20000));
+    QTest::qWait(100);
     const std::size_t held = rig.sent().size();
     const int scans = rig.gui.scans;
     QTest::qWait(1000);
