@@ -22,8 +22,8 @@
 namespace avz {
 namespace {
 
-// The reader loop's host: the window's inputs and outputs, and Timer1 on the virtual clock (a batch whose
-// replies no longer fit the request, after the kind changed, ends at the watchdog as in the program).
+// The reader loop's host: the window's inputs and outputs, and Timer1 on the virtual clock, so a batch that
+// never gets all its replies ends at the watchdog as in the program.
 class LoopHost : public ReaderHost {
 public:
     explicit LoopHost(TForm1& form) : m_form(form) {}
