@@ -149,14 +149,13 @@ std::string floatText(double value) {
     // "1.4e-09" -> "1.4E-9", "1e+20" -> "1E20".
     std::string mantissa = s.substr(0, e);
     std::string exponent = s.substr(e + 1);
-    std::string sign;
-    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
-        if (exponent[0] == '-') sign = "-";
-        exponent.erase(0, 1);
-    }
-    const auto digit = exponent.find_first_not_of('0');
-    exponent = digit == std::string::npos ? "0" : exponent.substr(digit);
-    return mantissa + "E" + sign + exponent;
+    const bool negative = !exponent.empty() && exponent[0] == '-';
+    const std::size_t first = !exponent.empty() && (exponent[0] == '-' || exponent[0] == '+') ? 1 : 0;
+    const auto digit = exponent.find_first_not_of('0', first);
+    std::string text = mantissa;
+    text += negative ? "E-" : "E";
+    text.append(digit == std::string::npos ? std::string_view("0") : std::string_view(exponent).substr(digit));
+    return text;
 }
 
 std::optional<double> numberOf(std::string_view text) {
