@@ -66,6 +66,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
     }
+    if (verb == "target" || verb == "capture-offset") {
+        std::optional<std::string> why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyCaptureControl(words, s.inspectOptions().capture); });
+        return why.value_or(std::string());
+    }
     if (verb == "inspect-samples" || verb == "inspect-fault") {
         std::string why;
         server.withSensor([&](SimulatedSensor& s) { why = applyInspectControl(words, s.inspectOptions()); });

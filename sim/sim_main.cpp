@@ -30,7 +30,7 @@ int usage(const char* why) {
                  "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
                  "                   [--io-reject on|off]\n"
                  "                   [--inspect-samples FILE] [--inspect-fault hex|short|status|silent]\n"
-                 "                   [--inspect-fault-every K]\n"
+                 "                   [--inspect-fault-every K] [--target MM] [--capture-offset N]\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
                  "           drop N, silent on|off, unplug, replug,\n"
@@ -40,10 +40,14 @@ int usage(const char* why) {
                  "           fram-read-short|fram-read-corrupt|fram-write-reject|fram-echo-corrupt|\n"
                  "           fram-confirm-fail on|off, fram-stuck W|off,\n"
                  "           and the --io- settings without their dashes (io-inputs N ...),\n"
-                 "           inspect-samples FILE|default, inspect-fault KIND EVERY|off.\n"
+                 "           inspect-samples FILE|default, inspect-fault KIND EVERY|off,\n"
+                 "           target MM|off, capture-offset N.\n"
                  "--inspect-samples: answer inspection requests with these samples, one a line (15 or 21\n"
                  "           integers), cycled; --inspect-fault: make every K-th answer faulty (K from\n"
-                 "           --inspect-fault-every, default 1).\n";
+                 "           --inspect-fault-every, default 1).\n"
+                 "--target: 15-field inspection answers follow a target at MM millimetres (Final = MM plus\n"
+                 "           --capture-offset N, Dist0 = MM mod 2818, Dist1 = MM mod 3220, levels 7000, AGC\n"
+                 "           400 + MM/100), wobbling by -2..2 with a sum of 0 over any 10 answers.\n";
     return 2;
 }
 
@@ -162,6 +166,10 @@ int main(int argc, char** argv) {
             const char* v = value("K");
             if (!v || !toInt(v, 1, 1000000, sensorOptions.inspect.faultEvery))
                 return usage("--inspect-fault-every needs a count from 1");
+        } else if (a == "--target" || a == "--capture-offset") {
+            const char* v = value("MM");
+            const auto why = avz::sim::applyCaptureControl({a.substr(2), v ? v : ""}, sensorOptions.inspect.capture);
+            if (!why || !why->empty()) return usage(why ? why->c_str() : "unknown option");
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
             return 0;

@@ -37,6 +37,9 @@
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
 // ---- end inspect
+// ---- correction
+#include "tools/correction_workbench.h"
+// ---- end correction
 #include <QImage>
 // ---- fram
 #include "tools/fram_editor.h"
@@ -103,6 +106,7 @@ public:
         attachRecordWindow();
         attachInspection();
         attachFramWindows();
+        attachCorrection();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -745,6 +749,18 @@ private:
     avz::InspectionState m_inspection;
     avz::InspectionDecoder m_inspectionDecoder{m_inspection};
     // ---- end inspect
+    // ---- correction: the correction workbench, its "Hosei" menu item and its capture replies
+public:
+    // The workbench's rules; none before the windows are attached.
+    avz::CorrectionWorkbench* correctionWorkbench() const;
+
+public slots:
+    void Hosei1Click();
+
+private:
+    void attachCorrection();
+    void restartCorrectionAveraging();
+    // ---- end correction
     // ---- fram: the FRAM editor and the mode select window
 public:
     // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.

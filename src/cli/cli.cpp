@@ -11,6 +11,7 @@
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "cli/cli_io.h"
+#include "cli/cli_correction.h"
 #include "cli/cli_fram.h"
 #include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
@@ -97,6 +98,18 @@ const char* kHelp =
     "  sheet paste TEXTFILE [--template FILE] OUT\n"
     "                       paste the TAB/LF table of TEXTFILE into a new workbook (or the template, at its\n"
     "                       current cell) and save it as the new file OUT (.xls: TAB text, else .xlsx)\n"
+    "  correction capture --table T.tsv --item K --row R [--type hosei|seido|io-sync]\n"
+    "                       [--wave f0|f1|both] [--step NNN] [--origin]\n"
+    "                       detect, choose Step, data type, item K (1..6), wave, mode and row R (1..42)\n"
+    "                       as the correction workbench would, poll until an average lands in row R, save\n"
+    "                       the table to T.tsv (made when missing) and print \"average:\" with the item's\n"
+    "                       15 cells and \"rejected:\" with the samples the filters kept out\n"
+    "  correction create --table T.tsv --template T.xlsx [--sensor S0500000] OUT.xlsx\n"
+    "                       paste the table's export (rows 0-17, the date, the sensor number) into the\n"
+    "                       template and save it as the new workbook OUT.xlsx\n"
+    "  correction save --table T.tsv OUT.xlsx\n"
+    "                       paste the whole table into a new workbook OUT.xlsx\n"
+    "  templates DIR        write the shipped templates M0000_HOSEI.xlsx and M0000_ANGLE.xlsx into DIR\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -310,6 +323,24 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         std::string why;
         const int rc = sheetCommand(rest, dialogs, io.out, why);
         return rc == 2 ? usage(io, why) : rc;
+    }
+    if (command == "templates") {
+        std::string why;
+        const int rc = templatesCommand(rest, dialogs, io.out, why);
+        return rc == 2 ? usage(io, why) : rc;
+    }
+    if (command == "correction") {
+        CorrectionArgs correctionArgs;
+        std::string why;
+        if (!parseCorrectionArgs(rest, correctionArgs, why)) return usage(io, why);
+        SystemClock clock;
+        if (correctionArgs.kind != CorrectionArgs::Kind::Capture)
+            return correctionFiles(correctionArgs, pump, dialogs, clock);
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        return correctionCapture(link, pump, session.flags(), model, correctionArgs, dialogs, clock, io.out, io.err);
     }
     if (command == "play-info") {
         if (rest.size() != 1) return usage(io, "play-info takes FILE");
