@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -69,6 +70,11 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
     if (verb == "target" || verb == "capture-offset") {
         std::optional<std::string> why;
         server.withSensor([&](SimulatedSensor& s) { why = applyCaptureControl(words, s.inspectOptions().capture); });
+        return why.value_or(std::string());
+    }
+    if (firmwareFaultArity(verb) >= 0) {
+        std::optional<std::string> why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyFirmwareFault(words, s.firmwareFaults()); });
         return why.value_or(std::string());
     }
     if (verb == "inspect-samples" || verb == "inspect-fault") {

@@ -4,8 +4,9 @@
 // "area-read-status K|off", "area-short-read K|off", "silent-command COMMAND [AFTER]|off"), the I/O
 // model's settings and faults ("io-inputs N", "io-outputs N", "io-state 0|1", "io-status C|off",
 // "io-corrupt on|off", "io-short on|off", "io-reject on|off"), the inspection records
-// ("inspect-samples FILE|default", "inspect-fault KIND EVERY|off"),
-// and the FRAM block's lines of sim_fram.h.
+// ("inspect-samples FILE|default", "inspect-fault KIND EVERY|off"), the faults of the update commands
+// ("fw-reject-write ADDR once|always|off", "fw-corrupt-read ADDR|off", "fw-erase-fail ADDR once|always|off",
+// "fw-prepare D", "fw-start-silent N"), and the FRAM block's lines of sim_fram.h.
 #pragma once
 
 #include <atomic>

@@ -23,6 +23,9 @@ int usage(const char* why) {
                  "                   [--only-baud 19200|57600|115200] [--control FIFO]\n"
                  "                   [--area-reject K] [--area-confirm-fail K] [--area-read-status K]\n"
                  "                   [--area-short-read K] [--silent COMMAND] [--silent-after N]\n"
+                 "                   [--flash-out PATH] [--fw-reject-write ADDR once|always]\n"
+                 "                   [--fw-corrupt-read ADDR] [--fw-erase-fail ADDR once|always]\n"
+                 "                   [--fw-prepare D] [--fw-start-silent N]\n"
                  "                   [--fram-word W HHHH] [--fram-error-code HHHH] [--fram-read-status C]\n"
                  "                   [--fram-read-short] [--fram-read-corrupt] [--fram-write-reject]\n"
                  "                   [--fram-echo-corrupt] [--fram-confirm-fail] [--fram-stuck W]\n"
@@ -31,11 +34,14 @@ int usage(const char* why) {
                  "                   [--io-reject on|off]\n"
                  "                   [--inspect-samples FILE] [--inspect-fault hex|short|status|silent]\n"
                  "                   [--inspect-fault-every K] [--target MM] [--capture-offset N]\n"
+                 "--flash-out: the flash (0xA0000..0xFFFFF, raw) goes to PATH at every $CE and at exit.\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
                  "           drop N, silent on|off, unplug, replug,\n"
                  "           area-reject K|off, area-confirm-fail K|off, area-read-status K|off,\n"
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
+                 "           fw-reject-write ADDR once|always|off, fw-corrupt-read ADDR|off,\n"
+                 "           fw-erase-fail ADDR once|always|off, fw-prepare D, fw-start-silent N,\n"
                  "           fram-word W HHHH, fram-error-code HHHH, fram-read-status C|off,\n"
                  "           fram-read-short|fram-read-corrupt|fram-write-reject|fram-echo-corrupt|\n"
                  "           fram-confirm-fail on|off, fram-stuck W|off,\n"
@@ -137,6 +143,16 @@ int main(int argc, char** argv) {
         } else if (a == "--silent-after") {
             const char* v = value("N");
             if (!v || !toInt(v, 0, 1 << 30, sensorOptions.silentAfter)) return usage("--silent-after needs a count");
+        } else if (a == "--flash-out") {
+            const char* v = value("PATH");
+            if (!v || !*v) return usage("--flash-out needs a path");
+            sensorOptions.flashOutPath = v;
+        } else if (a.rfind("--fw-", 0) == 0 && avz::sim::firmwareFaultArity(a.substr(2)) >= 0) {
+            std::vector<std::string> words{a.substr(2)};
+            for (int k = 0; k < avz::sim::firmwareFaultArity(words[0]) && i + 1 < argc; ++k)
+                words.push_back(argv[++i]);
+            const auto why = avz::sim::applyFirmwareFault(words, sensorOptions.firmwareFaults);
+            if (why && !why->empty()) return usage(why->c_str());
         } else if (avz::sim::framOptionArguments(a) >= 0) {
             const int n = avz::sim::framOptionArguments(a);
             std::vector<std::string> line{a.substr(2)};
@@ -204,5 +220,7 @@ int main(int argc, char** argv) {
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     control.stop();
     server.stop();
+    if (!sensorOptions.flashOutPath.empty() && !sensor.flash().dump(sensorOptions.flashOutPath))
+        std::cerr << "avuzevi-sim: could not write " << sensorOptions.flashOutPath << "\n";
     return 0;
 }

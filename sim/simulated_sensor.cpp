@@ -43,7 +43,9 @@ SimulatedSensor::SimulatedSensor(SimOptions options)
       m_baud(m_options.onlyBaud != 0 ? m_options.onlyBaud : m_options.baud),
       m_stepCount(stepCountFor(m_options.model)),
       m_io(m_options.io),
-      m_rng(m_options.seed) {}
+      m_rng(m_options.seed) {
+    m_flash.setDumpPath(m_options.flashOutPath);
+}
 
 int SimulatedSensor::stepCountFor(const std::string& model) {
     const auto ldm = model.find("LDM");
@@ -117,6 +119,8 @@ std::string SimulatedSensor::answer(const std::string& line, std::int64_t nowMs)
         return applyFaults(*reply);
     if (auto reply = m_fram.answer(line, m_options.model, m_pending)) return applyFaults(*reply);
     if (auto reply = m_pending.answer(line)) return applyFaults(*reply);
+    if (auto reply = m_flash.answer(line, m_baud, m_options.firmwareFaults))
+        return reply->empty() ? *reply : applyFaults(*reply);
     if (auto reply = m_io.answer(line)) return applyFaults(*reply);
     if (auto reply = m_inspect.answer(line, m_options.inspect))
         return reply->empty() ? *reply : applyFaults(*reply);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sim/sim_areas.h"
+#include "sim/sim_firmware.h"
 #include "sim/sim_fram.h"
 #include "sim/sim_pending.h"
 #include "sim/sim_io.h"
@@ -27,6 +28,8 @@ struct SimOptions {
     SimAreaFaults areaFaults{};    // faults on the area blocks
     std::string silentCommand{};   // command lines starting with this get no answer ...
     int silentAfter = 0;           // ... once this many of them were answered
+    SimFirmwareFaults firmwareFaults{};  // faults on the update commands
+    std::string flashOutPath{};          // the flash is written here, raw, at every "$CE"
     SimIoOptions io{};             // the inputs, outputs and state bit at start, and the I/O faults
     SimInspectOptions inspect{};   // inspection records: samples and faults
 };
@@ -54,6 +57,9 @@ public:
     // The area blocks the sensor holds, per model.
     SimAreaStore& areas() { return m_areas; }
     SimAreaFaults& areaFaults() { return m_options.areaFaults; }
+    // The flash the update commands write, and their faults.
+    SimFlash& flash() { return m_flash; }
+    SimFirmwareFaults& firmwareFaults() { return m_options.firmwareFaults; }
     // The FRAM parameter block, its error code and faults, per model.
     SimFramStore& fram() { return m_fram; }
     // The inputs, outputs and state bit with their overrides ("$IR", "$IW", "$IT").
@@ -86,6 +92,7 @@ private:
     int m_stepCount;
     std::string m_line;  // command being received
     SimAreaStore m_areas;
+    SimFlash m_flash;
     SimFramStore m_fram;
     SimPendingBlock m_pending;  // the block "$FC0" stores: the area or FRAM block written last
     SimIo m_io;

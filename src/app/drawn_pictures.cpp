@@ -1,6 +1,7 @@
 // Drawing of the main window's own pictures.
 #include "app/drawn_pictures.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -180,6 +181,17 @@ QPixmap connectionPixmap(ConnectionPicture picture) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    if (picture == ConnectionPicture::Updating) {
+        // An arrow down into a chip: the firmware goes into the sensor.
+        const QColor blue(0, 90, 200);
+        p.setPen(QPen(blue, 1));
+        p.setBrush(blue);
+        p.drawRect(6, 10, 12, 5);
+        for (int x = 7; x <= 17; x += 3) p.drawLine(x, 15, x, 16);
+        p.drawPolygon(QPolygon({QPoint(12, 9), QPoint(7, 4), QPoint(10, 4), QPoint(10, 0), QPoint(14, 0),
+                                QPoint(14, 4), QPoint(17, 4)}));
+        return pm;
+    }
     const QColor colour = picture == ConnectionPicture::Connected      ? QColor(0, 160, 0)
                           : picture == ConnectionPicture::Disconnected ? QColor(128, 128, 128)
                                                                        : QColor(210, 0, 0);
@@ -223,7 +235,28 @@ DetectingPanel::DetectingPanel(QWidget* parent) : QFrame(parent), m_text(new QLa
     m_text->setText("DETECTING SENSOR. PLEASE WAIT....");
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setGeometry(0, 12, 360, 24);
+    keepActiveColours();
     hide();
+}
+
+// The panel is shown over a disabled main window, whose children inherit the disabled state: their text would
+// be drawn greyed out. The panel's colours stay those of an enabled window.
+void DetectingPanel::keepActiveColours() {
+    QPalette pal = palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::Window, QPalette::Base, QPalette::Light,
+          QPalette::Dark, QPalette::Mid, QPalette::Shadow})
+        pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+    m_syncing = true;
+    setPalette(pal);
+    m_text->setPalette(pal);
+    m_syncing = false;
+}
+
+void DetectingPanel::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    // A palette the main window passes down (a colour scheme) is taken over in its enabled colours.
+    if (event->type() == QEvent::PaletteChange && !m_syncing) keepActiveColours();
 }
 
 void DetectingPanel::setText(const QString& text) {

@@ -72,10 +72,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void keepActiveColours();
+
     QLabel* m_text;
     int m_frame = 0;
+    bool m_syncing = false;
 };
 
 }  // namespace avz

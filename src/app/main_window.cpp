@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "ui/captions.h"
 #include "app/settings.h"
@@ -74,7 +75,8 @@ TForm1::TForm1(avz::AppServices& services, QWidget* parent)
     m_scanView = new avz::ScanViewWidget(this);
     m_viewPanel = m_scanView;
     setCentralWidget(m_viewPanel);
-    m_detecting = new avz::DetectingPanel(m_viewPanel);
+    // A child of the window, not of the view, so that no panel or pane of the window lies over it.
+    m_detecting = new avz::DetectingPanel(this);
 
     buildMenus();
     buildToolBar();
@@ -102,6 +104,7 @@ void TForm1::showAndDetect() {
     // The window stays disabled behind the detecting panel until the search ends.
     m_viewPanel->move(0, 0);
     centreDetectingPanel();
+    m_detecting->show();
     setEnabled(false);
     show();
     m_timer8->start();
@@ -236,13 +239,15 @@ void TForm1::Timer8Timer() {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     layoutStatusBar();
-    centreDetectingPanel();
     FormResize();
+    // Last, as the resize raises the panels it places.
+    centreDetectingPanel();
 }
 
 void TForm1::centreDetectingPanel() {
-    m_detecting->move((m_viewPanel->width() - m_detecting->width()) / 2,
-                      (m_viewPanel->height() - m_detecting->height()) / 2);
+    const QRect view = m_viewPanel->geometry();
+    m_detecting->move(view.x() + (view.width() - m_detecting->width()) / 2,
+                      view.y() + (view.height() - m_detecting->height()) / 2);
     m_detecting->raise();
 }
 
@@ -260,14 +265,17 @@ void TForm1::layoutStatusBar() {
     m_progress->raise();
     m_pictureLabel->raise();
     m_lamp->raise();
+    // The lamp and the picture lie over the left end of panel 4; its text begins right of both.
+    const int covered = std::max(m_pictureLabel->geometry().right(), m_lamp->geometry().right());
+    m_panels[4]->setInkStart(covered + 3 - m_panels[4]->x());
 }
 
 void TForm1::setPanelText(int panel, const QString& text) {
-    if (panel >= 0 && panel < 5) m_panels[panel]->setText(text);
+    if (panel >= 0 && panel < 5) m_panels[panel]->setFullText(text);
 }
 
 QString TForm1::panelText(int panel) const {
-    return panel >= 0 && panel < 5 ? m_panels[panel]->text() : QString();
+    return panel >= 0 && panel < 5 ? m_panels[panel]->fullText() : QString();
 }
 
 QWidget* TForm1::statusPanel(int panel) const {

@@ -13,17 +13,17 @@
 #include "app/app_state.h"
 #include "app/drawn_pictures.h"
 #include "app/menu_state.h"
+#include "app/status_panel.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
 #include "core/pump.h"
-// ---- integ: reader thread, dispatch, identification, detection
+#include "firmware/firmware_upload.h"
 #include "app/detection_bridge.h"
 #include "link/dispatcher.h"
 #include "link/reader_loop.h"
 #include "link/tread.h"
 #include "sensor/detection.h"
 #include "sensor/identify.h"
-// ---- end integ
 #include "link/scan_frame.h"
 #include "record/playback.h"
 #include "record/recording.h"
@@ -33,17 +33,11 @@
 #include "link/scan_decoder.h"
 #include "view/scan_view_widget.h"
 #include "view/view_renderer.h"
-// ---- inspect
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
-// ---- end inspect
-// ---- correction
 #include "tools/correction_workbench.h"
-// ---- end correction
-#include <QImage>
-// ---- fram
 #include "tools/fram_editor.h"
-// ---- end fram
+#include <QImage>
 #include <string_view>
 
 class QAction;
@@ -104,6 +98,7 @@ public:
     void attachWindows(const SecondaryWindows& windows) {
         m_windows = windows;
         attachRecordWindow();
+        attachFirmwareWindow();
         attachInspection();
         attachFramWindows();
         attachCorrection();
@@ -279,7 +274,7 @@ private:
 
     QToolBar* m_toolBar = nullptr;
     QStatusBar* m_statusBar = nullptr;
-    QLabel* m_panels[5] = {};
+    avz::StatusPanel* m_panels[5] = {};
     QProgressBar* m_progress = nullptr;
     QLabel* m_pictureLabel = nullptr;
     avz::StatusLamp* m_lamp = nullptr;
@@ -299,7 +294,7 @@ private:
     bool m_shown = false;
     bool m_closed = false;
 
-    // ---- integ: reader thread, dispatch, identification, detection, version window
+    // Reader thread, dispatch, identification, detection and the version window.
     friend class DetectionBridge;
 
 public:
@@ -402,9 +397,8 @@ private:
     // Last, so it goes first: its thread refers to the flags, the inputs and this window.
     std::vector<std::unique_ptr<TRead>> m_retiredReaders;
     std::unique_ptr<TRead> m_reader;
-    // ---- end integ
 
-    // ---- areagui: area file, area transfer, numeric input window and the area save prompt
+    // Area file, area transfer, numeric input window and the area save prompt.
 public:
     avz::AreaState& areas() { return m_areas; }
     // Loads the area named by the area combo box into the shape box, status panel 3, the numeric input
@@ -457,8 +451,8 @@ private:
     avz::ExchangeLock m_exchangeLock;
     // Runs use with the port held for it; nothing when an exchange already holds the port.
     void withPort(const std::function<void()>& use);
-    // ---- end areagui
-    // ---- recgui: recording, playback and the data record window
+
+    // Recording, playback and the data record window.
 public:
     // The scan handler's hooks: every decoded step, and once per decoded scan after the view is drawn.
     void recordingStoreStep(int step, std::int32_t distance);
@@ -528,8 +522,8 @@ private:
     std::unique_ptr<avz::Playback> m_player;
     QWidget* m_playbackPanel = nullptr;
     QSlider* m_trackBar = nullptr;
-    // ---- end recgui
-    // ---- marks: the check marks of the Port and Speed menus, decided by their handlers
+
+    // The check marks of the Port and Speed menus, decided by their handlers.
 private:
     // A click on a Port or Speed entry moves the marks before its handler runs. Every click starts from the
     // marks the handlers and the program last left (m_marks), so a click that is refused or does nothing
@@ -547,9 +541,8 @@ private:
     void speedEntryClick(int entry);
 
     PortMarks m_marks;
-    // ---- end marks
 
-    // ---- view: live view, view handlers, step panel, log panes and area editing on the view
+    // Live view, view handlers, step panel, log panes and area editing on the view.
 public:
     // Every "$G" reply the dispatcher receives.
     void handleScanReply(std::string_view reply);
@@ -698,8 +691,34 @@ private:
     QPlainTextEdit* m_memo2 = nullptr;
     QPlainTextEdit* m_memo3 = nullptr;
     QPushButton* m_button2 = nullptr;
-    // ---- end view
-    // ---- close: closing while an exchange or a search runs, and the windows that go with the main window
+
+    // "mot To kvr file", the firmware upload, the update options window, "Cancel Update".
+public:
+    // The upload's view of this window and its menus.
+    avz::FirmwareUpdateHost& firmwareHost();
+
+public slots:
+    void motfile1Click();
+    void StandardUpdateClick();
+    void AdvancedUpdateClick();
+    void N01Click();
+    void N51Click();
+    void N101Click();
+    void N201Click();
+    void N301Click();
+    void N401Click();
+    void N501Click();
+    void CancelUpdate1Click();
+
+private:
+    class FirmwareHost;
+    class UpdateReader;
+    void attachFirmwareWindow();
+    void appendErrorLog(const QString& text);
+    std::shared_ptr<FirmwareHost> m_firmwareHost;
+    std::shared_ptr<UpdateReader> m_updateReader;
+
+    // Closing while an exchange or a search runs, and the windows that go with the main window.
 public:
     // The close began (its questions were asked and shuttingDown is set), and it ran to its end (the reader
     // is gone, the port closed, every top-level window closed).
@@ -718,8 +737,8 @@ private:
 
     CloseStage m_closeStage = CloseStage::Open;
     std::int64_t m_closeWaitStartMs = 0;
-    // ---- end close
-    // ---- iocheck: the I/O check window, its "$IR" reports and its exchanges
+
+    // The I/O check window, its "$IR" reports and its exchanges.
 public slots:
     void IOCheck1Click();
 
@@ -727,8 +746,8 @@ private:
     class IoHost;
     void wireIoCheck();
     std::shared_ptr<IoHost> m_ioHost;
-    // ---- end iocheck
-    // ---- inspect: inspection decoding, the waveform request's inputs and the correction data record window
+
+    // Inspection decoding, the waveform request's inputs and the correction data record window.
 public:
     // The waveform inspection's statistics, grid, sheet and figures, with the inputs they come from.
     avz::InspectionState& inspection() { return m_inspection; }
@@ -748,8 +767,8 @@ private:
 
     avz::InspectionState m_inspection;
     avz::InspectionDecoder m_inspectionDecoder{m_inspection};
-    // ---- end inspect
-    // ---- correction: the correction workbench, its "Hosei" menu item and its capture replies
+
+    // The correction workbench, its "Hosei" menu item and its capture replies.
 public:
     // The workbench's rules; none before the windows are attached.
     avz::CorrectionWorkbench* correctionWorkbench() const;
@@ -760,8 +779,8 @@ public slots:
 private:
     void attachCorrection();
     void restartCorrectionAveraging();
-    // ---- end correction
-    // ---- fram: the FRAM editor and the mode select window
+
+    // The FRAM editor and the mode select window.
 public:
     // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.
     avz::FramEditor* framEditor() const;
@@ -785,5 +804,18 @@ private:
     void attachFramWindows();
     // Shared so that the shell's constructor needs no complete type of it.
     std::shared_ptr<FramBridge> m_framBridge;
-    // ---- end fram
+
+    // The coordinate read-out of status panel 2, kept true when the scale changes under a still pointer and
+    // while a handle is dragged.
+private:
+    void showReadOut(int x, int y);
+    void refreshReadOut();
+    void showDraggedHandleReadOut();
+    bool m_readOutLive = false;  // the pointer was last seen in the view's active part
+
+    // Texts that fit their controls in the platform's font.
+private:
+    // Places the step panel's controls inside its 177 x 43 pixels, in the largest font that lets every
+    // caption show whole.
+    void layoutStepPanel();
 };

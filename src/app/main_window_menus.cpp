@@ -292,9 +292,8 @@ void TForm1::buildStatusBar() {
                                             "    Connection State and Port Number"};
     for (int i = 0; i < 5; ++i) {
         // Placed by hand, not by the status bar's own layout, so the widths follow the window's shares.
-        m_panels[i] = new QLabel(QString::fromUtf8(kInitial[i]), m_statusBar);
+        m_panels[i] = new avz::StatusPanel(QString::fromUtf8(kInitial[i]), m_statusBar);
         m_panels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
     m_progress = new QProgressBar(m_statusBar);
     m_progress->setObjectName("ProgressBar1");

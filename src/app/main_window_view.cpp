@@ -193,39 +193,32 @@ void TForm1::buildStepPanel() {
     pal.setColor(QPalette::Window, QColor(192, 220, 192));
     m_stepPanel->setPalette(pal);
     m_stepPanel->resize(177, 43);
-    QFont small = m_stepPanel->font();
-    small.setPixelSize(10);
-    m_stepPanel->setFont(small);
     m_radioButton1 = new QRadioButton("Step", m_stepPanel);
     m_radioButton1->setObjectName("RadioButton1");
-    m_radioButton1->setGeometry(3, 2, 60, 18);
     m_radioButton1->setChecked(true);
     m_radioButton2 = new QRadioButton("Angle [deg]", m_stepPanel);
     m_radioButton2->setObjectName("RadioButton2");
-    m_radioButton2->setGeometry(3, 22, 72, 18);
-    auto field = [this](const char* name, const char* label, int top) {
+    auto field = [this](const char* name, const char* label) {
         auto* l = new QLabel(label, m_stepPanel);
-        l->setGeometry(76, top, 24, 18);
+        l->setObjectName(QString(name) + "Label");
         auto* e = new QLineEdit(m_stepPanel);
         e->setObjectName(name);
         e->setMaxLength(3);
-        e->setGeometry(100, top, 30, 18);
         l->setBuddy(e);
         return e;
     };
-    m_labeledEdit1 = field("LabeledEdit1", "From", 2);
-    m_labeledEdit2 = field("LabeledEdit2", "To", 22);
+    m_labeledEdit1 = field("LabeledEdit1", "From");
+    m_labeledEdit2 = field("LabeledEdit2", "To");
     auto* show = new QPushButton("Show", m_stepPanel);
     show->setObjectName("Button1");
-    show->setGeometry(133, 2, 40, 18);
     connect(show, &QPushButton::clicked, this, &TForm1::Button1Click);
     auto* x = new QPushButton("X", m_stepPanel);
     x->setObjectName("Button3");
     QFont bold = x->font();
     bold.setBold(true);
     x->setFont(bold);
-    x->setGeometry(133, 22, 40, 18);
     connect(x, &QPushButton::clicked, this, &TForm1::Button3Click);
+    layoutStepPanel();
     m_labeledEdit1->installEventFilter(new EventWatch(this, [this](QEvent::Type t) {
         if (t == QEvent::FocusOut) LabeledEdit1Exit();
     }));
@@ -410,6 +403,7 @@ void TForm1::zoomInStep() {
     if (m_view.zoomIn(zoomGuards())) {
         placeHandles();
         repaintView();
+        refreshReadOut();
     } else if (before != m_view.zoomMode) {
         showZoomMode();
     }
@@ -420,6 +414,7 @@ void TForm1::zoomOutStep() {
     if (m_view.zoomOut(zoomGuards())) {
         placeHandles();
         repaintView();
+        refreshReadOut();
     } else if (before != m_view.zoomMode) {
         showZoomMode();
     }
@@ -503,20 +498,26 @@ void TForm1::Panel1MouseMove(int x, int y, Qt::MouseButtons buttons) {
         if (!(buttons & Qt::LeftButton)) {
             endHandleDrag();
         } else {
-            if (dragReachedView(x, y)) Panel1DragOver(x, y);
+            if (dragReachedView(x, y)) {
+                Panel1DragOver(x, y);
+                showDraggedHandleReadOut();
+            }
             return;
         }
     }
     // The active part of the view is measured in the main window, where the menu bar and toolbar sit above
     // the view.
     const QPoint inWindow = m_viewPanel->mapTo(this, QPoint(x, y));
-    if (m_view.leaveIfOutside(inWindow.x(), inWindow.y(), width(), height())) return;
+    if (m_view.leaveIfOutside(inWindow.x(), inWindow.y(), width(), height())) {
+        m_readOutLive = false;
+        return;
+    }
     if (m_view.panning()) {
         const avz::Point moved = m_view.panMove(x, y);
         // The canvas is only a position: a move shows through a repaint.
         if (moved.x != 0 || moved.y != 0) repaintView();
     }
-    setPanelText(2, QString::fromStdString(m_view.readOut(x, y, m_sensor.model)));
+    showReadOut(x, y);
     if (!m_view.panning() && !m_areas.areasHidden && hover(x, y)) return;
     if (m_view.dragZooming()) {
         const int direction = m_view.dragZoomMove(x, y, zoomGuards());
@@ -547,6 +548,7 @@ void TForm1::Panel1MouseUp(int x, int y, Qt::MouseButton) {
 }
 
 void TForm1::Panel1MouseLost() {
+    m_readOutLive = false;
     // The view no longer gets the mouse (a modal box opened under the pointer): what the button started
     // ends here, as a release would end it, except that a handle drag commits nothing.
     if (m_dragHandle >= 0) {
@@ -567,6 +569,7 @@ void TForm1::SpeedButton11Click() {
     m_view.reset();
     refreshCurrentArea();
     showZoomMode();
+    refreshReadOut();
 }
 
 void TForm1::ResetView1Click() { SpeedButton11Click(); }

@@ -242,7 +242,8 @@ SaveAreaResult saveAreaFileAs(const AreaTable& table, bool& areasChanged, Dialog
     return writeAreaFile(*chosen, table, areasChanged, dialogs, files);
 }
 
-AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs) {
+AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs,
+                          std::vector<AreaFileCorrection>* corrections) {
     const auto corrupt = [&dialogs] {
         plainMessage(dialogs, kAreaFileCorrupt);
         return AreaFileEnd::Corrupt;
@@ -255,7 +256,9 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
                                  "Do you Want to AutoCorrect?";
         if (dialogs.message(text, kAreaFileRangeCaption, Buttons::YesNo, Icon::Question) != Answer::Yes)
             return false;
+        const std::int32_t read = value;
         value = value < 0 ? -maxRange : maxRange;
+        if (corrections) corrections->push_back({area + 1, point + 1, axis[0], read, value});
         return true;
     };
 
@@ -313,7 +316,8 @@ AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t 
 }
 
 OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int32_t maxRange,
-                            Dialogs& dialogs, AreaFileAccess& files) {
+                            Dialogs& dialogs, AreaFileAccess& files,
+                            std::vector<AreaFileCorrection>* corrections) {
     const AreaFileAccess::Contents contents = files.readAll(path);
     switch (contents.failure) {
         case AreaFileAccess::ReadFailure::None:
@@ -331,7 +335,7 @@ OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int3
             plainMessage(dialogs, kAreaFileNotRead);
             return OpenAreaResult::NotRead;
     }
-    switch (parseAreaFile(contents.data, table, maxRange, dialogs)) {
+    switch (parseAreaFile(contents.data, table, maxRange, dialogs, corrections)) {
         case AreaFileEnd::Complete:
             return OpenAreaResult::Loaded;
         case AreaFileEnd::Corrupt:

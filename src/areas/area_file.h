@@ -91,11 +91,23 @@ enum class AreaFileEnd {
     Stopped,   // a CR not followed by LF: parsing ended there without a message
 };
 
+// A point value beyond the range that the user let the reader correct.
+struct AreaFileCorrection {
+    int area = 0;   // 1-based, as the question names it
+    int point = 0;  // 1-based
+    char axis = 'x';
+    std::int32_t read = 0;    // in the file
+    std::int32_t stored = 0;  // in the table
+    bool operator==(const AreaFileCorrection&) const = default;
+};
+
 // Parses the file text into the table, slot 0 onwards; areas the text does not reach keep their values.
-// Points beyond maxRange are corrected with the user's consent. The table and the line buffer are never
-// overrun: a line over 100 characters, a number beyond 32 bits or more value lines than 40 areas hold is
-// reported as corrupt. A last line without CR LF is taken as a line and the data ends after it.
-AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs);
+// Points beyond maxRange are corrected with the user's consent, each listed in corrections when given. The
+// table and the line buffer are never overrun: a line over 100 characters, a number beyond 32 bits or more
+// value lines than 40 areas hold is reported as corrupt. A last line without CR LF is taken as a line and the
+// data ends after it.
+AreaFileEnd parseAreaFile(std::string_view data, AreaTable& table, std::int32_t maxRange, Dialogs& dialogs,
+                          std::vector<AreaFileCorrection>* corrections = nullptr);
 
 enum class OpenAreaResult {
     SavedInstead,  // the save prompt was answered Yes: the areas were saved, nothing was opened
@@ -109,7 +121,8 @@ enum class OpenAreaResult {
 
 // Reads and parses path (the four file messages on failure).
 OpenAreaResult loadAreaFile(const std::string& path, AreaTable& table, std::int32_t maxRange,
-                            Dialogs& dialogs, AreaFileAccess& files = systemAreaFiles());
+                            Dialogs& dialogs, AreaFileAccess& files = systemAreaFiles(),
+                            std::vector<AreaFileCorrection>* corrections = nullptr);
 // "Open Area File": the save prompt, the open dialog, then loadAreaFile. Opening does not mark the areas as
 // changed.
 OpenAreaResult openAreaFile(AreaTable& table, bool& areasChanged, std::int32_t maxRange, bool japanese,

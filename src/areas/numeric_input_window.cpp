@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "ui/captions.h"
+#include "ui/text_fit.h"
 #include "ui/typing_limit.h"
 #include "ui/window_settings_qt.h"
 #include "sensor/sensor_model.h"
@@ -68,7 +69,8 @@ TForm5::TForm5(QWidget* parent)
     for (const char* caption : {"      X  mm", "      Y  mm"}) {
         auto* e = new QLineEdit(caption, header);
         e->setReadOnly(true);
-        e->setFixedWidth(60);
+        // The captions' leading spaces are part of them: the field grows to show them whole.
+        e->setFixedWidth(std::max(60, avz::lineEditWidthFor(*e, caption)));
         e->installEventFilter(this);  // entering a header field gives the selection panel the focus
         headerRow->addWidget(e);
     }

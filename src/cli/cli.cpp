@@ -10,6 +10,7 @@
 #include "areas/area_file.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
+#include "cli/cli_firmware.h"
 #include "cli/cli_io.h"
 #include "cli/cli_correction.h"
 #include "cli/cli_fram.h"
@@ -46,7 +47,8 @@ const char* kHelp =
     "global options:\n"
     "  --port PATH          serial port of the sensor (repeatable; the first is used)\n"
     "  --baud N             line speed: 19200, 57600 or 115200 (default 19200)\n"
-    "  --yes                answer Yes/OK to every question\n"
+    "  --yes                answer Yes/OK to every question (without it and without a terminal every\n"
+    "                       question is answered No/Cancel, and a line says so)\n"
     "  --simulate[=MODEL]   serve a simulated sensor (default KVR-38PT) and list it among the ports\n"
     "  --timeout MS         how long to wait for a reply (default 1000)\n"
     "  --model CAPTION      after detection, choose the model as the Sensor menu entry CAPTION does\n"
@@ -62,11 +64,22 @@ const char* kHelp =
     "                       one distance a step, TAB-separated, one scan a line\n"
     "  areas read OUT.ara   read the sensor's areas and save them to a new area file\n"
     "  areas write IN.ara   open an area file and write its areas to the sensor\n"
-    "  areas show IN.ara    print the areas of an area file, one a line\n"
+    "  areas show IN.ara    print the areas of an area file, one a line; ranges are checked against the\n"
+    "                       --model, or the sensor detected with --port or --simulate, else 10000 mm;\n"
+    "                       a value corrected on the way is said on stderr\n"
     "  record --scans N [--interval MS] OUT.xls\n"
     "                       detect, record N scans (1..250) at the interval (default 10) and save them\n"
     "                       to the new file OUT.xls with the header lines\n"
     "  play-info FILE       read a recorded-data file and print its model and frame count\n"
+    "  firmware convert IN.mot\n"
+    "                       convert an S-record file into a new firmware image beside it (.mot -> .kvr)\n"
+    "  firmware check IMAGE.kvr\n"
+    "                       check a firmware image; prints blocks: N and range: 0xFIRST..0xLAST\n"
+    "  firmware upload IMAGE.kvr [--advanced LIST] [--delay MS]\n"
+    "                       detect, then write the image into the sensor's flash (standard protection, or\n"
+    "                       --advanced with the comma list of C0000, D0000, FA000, FE000 to be written;\n"
+    "                       MS 0, 5, 10, 20, 30, 40 or 50); reconnects afterwards and prints model:\n"
+    "  firmware cancel      write the update's cancel to --port at --baud (a sensor left in update mode)\n"
     "  io [--count N]       detect, then poll with \"I/O Check\" checked and print N reports (default 1):\n"
     "                       raw:, input1: .. input5: (value and box), output1: .. output3:, state:, area:\n"
     "  io set [inputK=on|off|auto ...] [outputK=on|off|auto ...]\n"
@@ -172,11 +185,22 @@ void chooseModel(const std::string& caption, SensorModel& model) {
         if (c.caption == caption) applyMenuChoice(c, model, autoDetect);
 }
 
+const char* kComErrorCaption = "COM ERROR";
+
+std::string couldNotOpenText(const std::string& why) {
+    return "COM ERROR 3:: COULD NOT OPEN PORT (" + why + ")";
+}
+
 // Detect one port on a single --port, else Detect all ports; then the model chosen with --model if any. A
-// sensor found incompatible was reported by identification already.
+// sensor found incompatible was reported by identification already. Detection passes over a port it cannot
+// open in silence; with one port named that is the whole answer, so its reason comes first.
 bool detectSensor(CliSession& session, const std::vector<std::string>& namedPorts, const std::string& modelCaption,
                   SensorModel& model, Dialogs& dialogs) {
-    if (!(namedPorts.size() == 1 ? session.detectOne(namedPorts.front()) : session.detect())) {
+    const bool single = namedPorts.size() == 1;
+    if (!(single ? session.detectOne(namedPorts.front()) : session.detect())) {
+        if (single && !session.openError().empty())
+            dialogs.message(couldNotOpenText(session.openError()), kComErrorCaption, Buttons::Ok,
+                            Icon::Error);
         if (session.identity().model.name != kIncompatibleModelName)
             dialogs.message(kSensorNotFoundText, kConnectionErrorCaption, Buttons::Ok, Icon::Error);
         return false;
@@ -277,14 +301,14 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         if (port.empty()) return usage(io, "send needs --port PATH");
         SerialLink link;
         if (!link.open(port, g.baud)) {
-            std::fprintf(io.err, "COM ERROR 3:: COULD NOT OPEN PORT (%s)\n", link.lastError().c_str());
+            printMessage(io.err, couldNotOpenText(link.lastError()), kComErrorCaption);
             return 1;
         }
         ReceiveOptions ro;
         ro.timeoutMs = g.timeoutMs;
         const Transaction t = transact(link, pump, expandEscapes(rest[0]), ro);
         if (t.end != ReceiveEnd::Done) {
-            std::fprintf(io.err, "%s\n", t.end == ReceiveEnd::LinkLost ? "COM ERROR: LINK LOST" : "TIMEOUT ERROR");
+            printReceiveFailure(io.err, t.end, g.timeoutMs);
             return 1;
         }
         std::fprintf(io.out, "%s\n", t.reply.c_str());
@@ -357,6 +381,16 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         SystemClock clock;
         return recordToFile(link, pump, clock, model, recordArgs, std::max(g.timeoutMs, 3000), io.err);
     }
+    if (command == "firmware") {
+        const std::string port = !g.ports.empty() ? g.ports.front() : simPath;
+        FirmwareCli firmware{io, dialogs, pump, searchPorts, port, g.baud,
+                             [&](CliSession& session, SensorModel& model) {
+                                 return detectSensor(session, g.ports, g.modelCaption, model, dialogs);
+                             }};
+        std::string why;
+        const int code = runFirmware(rest, firmware, why);
+        return code == 2 ? usage(io, why) : code;
+    }
     if (command == "io") {
         IoCommand ioCommand;
         std::string why;
@@ -399,11 +433,48 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
     if (command == "areas") {
         if (rest.size() != 2 || (rest[0] != "read" && rest[0] != "write" && rest[0] != "show"))
             return usage(io, "areas takes read OUT.ara, write IN.ara or show IN.ara");
+        const std::string& verb = rest[0];
+        const std::string& file = rest[1];
         SensorModel model;
         AreaTable table;
-        table.count = model.areaCount;
-        if (rest[0] == "show") {
-            if (loadAreaFile(rest[1], table, model.maxRange, dialogs) != OpenAreaResult::Loaded) return 1;
+        // Reads the file under the model's range; a value the user let the reader correct is said, so nothing
+        // shown or sent differs from the file unannounced.
+        const auto load = [&] {
+            table.count = model.areaCount;
+            std::vector<AreaFileCorrection> corrections;
+            const OpenAreaResult result =
+                loadAreaFile(file, table, model.maxRange, dialogs, systemAreaFiles(), &corrections);
+            for (const AreaFileCorrection& c : corrections)
+                std::fprintf(io.err, "corrected: area %d point %d %c %d -> %d (maximum range %d mm)\n",
+                             c.area, c.point, c.axis, c.read, c.stored, model.maxRange);
+            if (result == OpenAreaResult::Stopped)
+                std::fprintf(io.err, "%s: a CR without LF ends the data there; the areas were not used\n",
+                             file.c_str());
+            return result == OpenAreaResult::Loaded;
+        };
+        // The areas are checked against, and travel in the layout of, the sensor found; show asks for one
+        // only when a port or the simulated sensor is given.
+        const bool wantSensor = verb != "show" || !g.ports.empty() || !simPath.empty();
+        // The area file is made new only, so a name already taken is refused before the sensor is asked.
+        if (verb == "read") {
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(areaFileName(file), ec))) {
+                dialogs.message(kAreaFileExists, kPlainCaption, Buttons::Ok, Icon::None);
+                return 1;
+            }
+        }
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        if (wantSensor) {
+            if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        } else if (!g.modelCaption.empty()) {
+            chooseModel(g.modelCaption, model);
+        } else {
+            std::fprintf(io.err, "no model: ranges checked against %d mm\n", model.maxRange);
+        }
+        if (verb == "show") {
+            if (!load()) return 1;
+            if (table.count == 0) std::fprintf(io.err, "model %s holds no areas\n", model.name.c_str());
             for (int n = 0; n < table.count; ++n) {
                 const AreaPattern& a = table.slots[static_cast<std::size_t>(n)];
                 std::fprintf(io.out, "%d", n + 1);
@@ -414,29 +485,15 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
             }
             return 0;
         }
-        // The area file is made new only, so a name already taken is refused before the sensor is asked.
-        if (rest[0] == "read") {
-            std::error_code ec;
-            if (std::filesystem::exists(std::filesystem::symlink_status(areaFileName(rest[1]), ec))) {
-                dialogs.message(kAreaFileExists, kPlainCaption, Buttons::Ok, Icon::None);
-                return 1;
-            }
-        }
-        // The areas travel in the layout of the sensor found, so it is detected first.
-        SerialLink link;
-        CliSession session(link, pump, dialogs, searchPorts);
-        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
-        table.count = model.areaCount;
-        if (rest[0] == "write" && loadAreaFile(rest[1], table, model.maxRange, dialogs) != OpenAreaResult::Loaded)
-            return 1;
+        if (verb == "write" && !load()) return 1;
         NoReader reader;
         ExchangeLock lock;
         CliAreaHost host(table, model, dialogs);
         AreaTransferContext ctx{link, pump, dialogs, reader, lock, host};
-        if (rest[0] == "write") return areaWrite(ctx, table, model) == AreaTransferResult::Complete ? 0 : 1;
+        if (verb == "write") return areaWrite(ctx, table, model) == AreaTransferResult::Complete ? 0 : 1;
         if (areaRead(ctx, table, model) != AreaTransferResult::Complete) return 1;
         bool changed = false;
-        return writeAreaFile(rest[1], table, changed, dialogs) == SaveAreaResult::Saved ? 0 : 1;
+        return writeAreaFile(file, table, changed, dialogs) == SaveAreaResult::Saved ? 0 : 1;
     }
     return usage(io, "unknown command " + command);
 }

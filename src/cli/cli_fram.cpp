@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "areas/area_transfer.h"
+#include "cli/console_dialogs.h"
 #include "link/dispatcher.h"
 #include "link/reader_gate.h"
 #include "tools/fram_editor.h"
@@ -130,11 +131,13 @@ public:
         const std::int64_t end = nowMs() + bound;
         while (m_reads.size() <= before) {
             if (m_loop.ended()) {
-                std::fprintf(m_parts.err, "COM ERROR: LINK LOST\n");
+                printMessage(m_parts.err, "LINK LOST", "COM ERROR");
                 return false;
             }
             if (nowMs() > end) {
-                std::fprintf(m_parts.err, "TIMEOUT ERROR: no FRAM block from the sensor for %d ms\n", bound);
+                printMessage(m_parts.err,
+                             "no FRAM block from the sensor for " + std::to_string(bound) + " ms",
+                             "TIMEOUT ERROR");
                 return false;
             }
             processEvents();

@@ -166,7 +166,7 @@ PollEnd poll(ReaderLoop& loop, InspectHost& host, Pump& pump, int quietMs, Corre
 }
 
 int reportEnd(PollEnd end, std::FILE* err) {
-    if (end == PollEnd::LinkLost) std::fprintf(err, "COM ERROR: LINK LOST\n");
+    if (end == PollEnd::LinkLost) printMessage(err, "LINK LOST", "COM ERROR");
     if (end == PollEnd::Quiet) std::fprintf(err, "%s\n", kNoInspectionDataText);
     return end == PollEnd::Done ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "cli/console_dialogs.h"
 #include "link/dispatcher.h"
 #include "link/io_report.h"
 
@@ -171,7 +172,7 @@ int printReports(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mo
     while (printer.printed() < reports) {
         printer.runTimers();
         if (loop.step() == ReaderLoop::Turn::Ended) {
-            std::fprintf(err, "COM ERROR: LINK LOST\n");
+            printMessage(err, "LINK LOST", "COM ERROR");
             return 1;
         }
         const std::int64_t now = pump.nowMs();
@@ -179,7 +180,8 @@ int printReports(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mo
             printedBefore = printer.printed();
             lastAt = now;
         } else if (now - lastAt > boundMs) {
-            std::fprintf(err, "TIMEOUT ERROR: no valid I/O report from the sensor for %d ms\n", boundMs);
+            printMessage(err, "no valid I/O report from the sensor for " + std::to_string(boundMs) + " ms",
+                         "TIMEOUT ERROR");
             return 1;
         }
     }

@@ -176,7 +176,7 @@ int recordToFile(Link& link, Pump& pump, const Clock& clock, const SensorModel& 
     const std::int64_t limitMs = pump.nowMs() + static_cast<std::int64_t>(args.scans + 2) * (args.intervalMs + timeoutMs);
     while (rec.state.active) {
         if (pump.nowMs() > limitMs) {
-            std::fprintf(err, "TIMEOUT ERROR\n");
+            printMessage(err, "the recording did not end in time", "TIMEOUT ERROR");
             return 1;
         }
         if (rec.pacer().running()) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/console_dialogs.h"
 #include "link/exchange.h"
 #include "link/reply_assembler.h"
 #include "link/scan_decoder.h"
@@ -39,12 +40,26 @@ SensorVersionInfo CliSession::versionInfo() const {
     return parseVersion(versionTextOf(reply ? *reply : std::string_view{}));
 }
 
+void printReceiveFailure(std::FILE* err, ReceiveEnd end, int timeoutMs) {
+    switch (end) {
+        case ReceiveEnd::LinkLost:
+            printMessage(err, "LINK LOST", "COM ERROR");
+            return;
+        case ReceiveEnd::Overflow:
+            printMessage(err, "Buffer Exceed", "ERROR");
+            return;
+        default:
+            printMessage(err, "no reply within " + std::to_string(timeoutMs) + " ms", "TIMEOUT ERROR");
+            return;
+    }
+}
+
 std::optional<std::string> fetchScan(Link& link, Pump& pump, int timeoutMs, std::FILE* err) {
     ReceiveOptions options;
     options.timeoutMs = timeoutMs;
     Transaction t = transact(link, pump, "$G\n", options);
     if (t.end != ReceiveEnd::Done) {
-        std::fprintf(err, "%s\n", t.end == ReceiveEnd::LinkLost ? "COM ERROR: LINK LOST" : "TIMEOUT ERROR");
+        printReceiveFailure(err, t.end, timeoutMs);
         return std::nullopt;
     }
     return std::move(t.reply);
@@ -129,7 +144,7 @@ int printScans(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mode
     while (printer.printed() < scans) {
         printer.runTimers();
         if (loop.step() == ReaderLoop::Turn::Ended) {
-            std::fprintf(err, "COM ERROR: LINK LOST\n");
+            printMessage(err, "LINK LOST", "COM ERROR");
             return 1;
         }
         const std::int64_t now = pump.nowMs();
@@ -137,7 +152,8 @@ int printScans(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mode
             printedBefore = printer.printed();
             lastScanAt = now;
         } else if (now - lastScanAt > boundMs) {
-            std::fprintf(err, "TIMEOUT ERROR: no scan from the sensor for %d ms\n", boundMs);
+            printMessage(err, "no scan from the sensor for " + std::to_string(boundMs) + " ms",
+                         "TIMEOUT ERROR");
             return 1;
         }
     }

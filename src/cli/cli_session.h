@@ -11,6 +11,7 @@
 #include "core/dialogs.h"
 #include "core/port.h"
 #include "core/pump.h"
+#include "link/exchange.h"
 #include "link/reader_loop.h"
 #include "sensor/detection.h"
 #include "sensor/identify.h"
@@ -39,7 +40,13 @@ public:
     void purgeInput() override { m_link.purgeInput(); }
     void purgeOutput() override { m_link.purgeOutput(); }
     bool reopen() override { return m_link.reopen(); }
-    bool open(const std::string& name, int baud) override { return m_link.open(name, baud); }
+    bool open(const std::string& name, int baud) override {
+        const bool opened = m_link.open(name, baud);
+        m_openError = opened ? std::string() : m_link.lastError();
+        return opened;
+    }
+    // Why the last open failed; empty when it succeeded. Detection skips such a port without a word.
+    const std::string& openError() const { return m_openError; }
     bool configure(int baud) override { return m_link.configure(baud); }
     void close() override { m_link.close(); }
     int baud() const override { return m_link.baud(); }
@@ -49,6 +56,7 @@ public:
 private:
     Link& m_link;
     std::string m_read;
+    std::string m_openError;
 };
 
 class CliSession : public DetectionHost {
@@ -60,6 +68,8 @@ public:
     // Detect one port, as Select port does for a port picked while disconnected: that port alone, 500 ms a speed.
     bool detectOne(const std::string& port);
     const SensorIdentity& identity() const { return m_identity; }
+    // Why the port of the last open could not be opened; empty when it was.
+    const std::string& openError() const { return m_tap.openError(); }
     const std::string& port() const { return m_port; }
     int baud() const { return m_baud; }
     LinkFlags& flags() { return m_flags; }
@@ -118,6 +128,9 @@ private:
     ReplyTapLink m_tap;
     Detection m_detection;
 };
+
+// Why an exchange ended without its reply, as "[CAPTION] TEXT" on err.
+void printReceiveFailure(std::FILE* err, ReceiveEnd end, int timeoutMs);
 
 // One "$G\n" exchange; the reply in joined form, or nothing after printing why on err.
 std::optional<std::string> fetchScan(Link& link, Pump& pump, int timeoutMs, std::FILE* err);

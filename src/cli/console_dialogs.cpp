@@ -13,6 +13,10 @@ std::string messageLine(const std::string& text, const std::string& caption) {
     return "[" + caption + "] " + text + "\n";
 }
 
+void printMessage(std::FILE* f, const std::string& text, const std::string& caption) {
+    std::fputs(messageLine(text, caption).c_str(), f);
+}
+
 std::optional<std::string> ConsoleDialogs::askLine(const std::string& prompt) {
     if (m_in == nullptr || !::isatty(::fileno(m_in))) return std::nullopt;
     std::fprintf(m_out, "%s", prompt.c_str());
@@ -30,8 +34,19 @@ Answer ConsoleDialogs::message(const std::string& text, const std::string& capti
     if (!question) return Answer::Ok;
     const bool yesNo = buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel;
     if (m_yes) return yesNo ? Answer::Yes : Answer::Ok;
+    const Answer fallback = yesNo && buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    if (m_in == nullptr || !::isatty(::fileno(m_in))) {
+        // A script that forgot --yes would otherwise stop after the question with no reason given.
+        std::fprintf(m_out, "(answered %s: no terminal; pass --yes to answer %s)\n",
+                     fallback == Answer::No ? "No" : "Cancel", yesNo ? "Yes" : "OK");
+        return fallback;
+    }
     const auto line = askLine(yesNo ? "[y/n] " : "[o(k)/c(ancel)] ");
-    if (!line || line->empty()) return yesNo && buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    if (!line) {
+        std::fprintf(m_out, "(answered %s: end of input)\n", fallback == Answer::No ? "No" : "Cancel");
+        return fallback;
+    }
+    if (line->empty()) return fallback;
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>((*line)[0])));
     if (yesNo) {
         if (c == 'y') return Answer::Yes;

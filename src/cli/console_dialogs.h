@@ -1,5 +1,6 @@
-// Dialogs for the command-line tool: --yes answers Yes/OK; otherwise a terminal is asked, and with no terminal
-// the answer is No/Cancel. Every message is printed on stderr, as messageLine() makes it.
+// Dialogs for the command-line tool: --yes answers Yes/OK; otherwise a terminal is asked, and with no
+// terminal the answer is No/Cancel, said on a line of its own. Every message is printed on stderr, as
+// messageLine() makes it.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +12,8 @@ namespace avz {
 
 // "[CAPTION] TEXT" and a line feed; a plain box (caption kPlainCaption) is its text alone.
 std::string messageLine(const std::string& text, const std::string& caption);
+// Prints messageLine() on f, for the tool's own failures that no dialog of the program reports.
+void printMessage(std::FILE* f, const std::string& text, const std::string& caption);
 
 class ConsoleDialogs : public Dialogs {
 public:

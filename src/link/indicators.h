@@ -4,7 +4,7 @@
 namespace avz {
 
 enum class Lamp { Red, Lime };
-// Lost: the communication-lost picture, for a link whose replies stopped.
-enum class ConnectionPicture { Connected, Disconnected, Lost };
+// Lost: the communication-lost picture, for a link whose replies stopped; Updating: the firmware is written.
+enum class ConnectionPicture { Connected, Disconnected, Lost, Updating };
 
 }  // namespace avz

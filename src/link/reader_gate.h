@@ -75,6 +75,9 @@ public:
         }
     }
     bool parked() const { return m_parked; }
+    // Leaves the reader parked for whoever resumes it later (the next port selection): this pause no longer
+    // resumes it, also not when it goes out of scope.
+    void release() { m_parked = false; }
 
 private:
     ReaderGate& m_gate;

@@ -438,13 +438,29 @@ TEST(AreaFileReader, RangeQuestionCorrectsOrClears) {
         const char* text;
         AreaFileEnd end;
         AreaPoint stored;
+        std::vector<AreaFileCorrection> corrected;  // what a caller is told was changed
     };
     const char* q = " EXCEEDS MAXIMUM RANGE\n\n Do you Want to AutoCorrect?";
     for (const Case& c :
-         {Case{"12000 5", Answer::Yes, "AREA 2 ,POINT 1 x = 12000", AreaFileEnd::Complete, {10000, 5}},
-          Case{"-12000 5", Answer::Yes, "AREA 2 ,POINT 1 x = -12000", AreaFileEnd::Complete, {-10000, 5}},
-          Case{"5 -10001", Answer::Yes, "AREA 2 ,POINT 1 y = -10001", AreaFileEnd::Complete, {5, -10000}},
-          Case{"12000 5", Answer::No, "AREA 2 ,POINT 1 x = 12000", AreaFileEnd::Refused, {0, 0}}}) {
+         {Case{"12000 5",
+               Answer::Yes,
+               "AREA 2 ,POINT 1 x = 12000",
+               AreaFileEnd::Complete,
+               {10000, 5},
+               {{2, 1, 'x', 12000, 10000}}},
+          Case{"-12000 5",
+               Answer::Yes,
+               "AREA 2 ,POINT 1 x = -12000",
+               AreaFileEnd::Complete,
+               {-10000, 5},
+               {{2, 1, 'x', -12000, -10000}}},
+          Case{"5 -10001",
+               Answer::Yes,
+               "AREA 2 ,POINT 1 y = -10001",
+               AreaFileEnd::Complete,
+               {5, -10000},
+               {{2, 1, 'y', -10001, -10000}}},
+          Case{"12000 5", Answer::No, "AREA 2 ,POINT 1 x = 12000", AreaFileEnd::Refused, {0, 0}, {}}}) {
         std::vector<std::string> lines = valueLines("1 1");
         const auto second = valueLines(c.point1);
         lines.insert(lines.end(), second.begin() + 2, second.end());
@@ -453,7 +469,9 @@ TEST(AreaFileReader, RangeQuestionCorrectsOrClears) {
         t.slots[31].output2 = 4;
         test::ScriptedDialogs d;
         d.answer(c.answer);
-        EXPECT_EQ(parseAreaFile(fileOf(lines), t, 10000, d), c.end) << c.point1;
+        std::vector<AreaFileCorrection> corrected;
+        EXPECT_EQ(parseAreaFile(fileOf(lines), t, 10000, d, &corrected), c.end) << c.point1;
+        EXPECT_EQ(corrected, c.corrected) << c.point1;
         ASSERT_EQ(d.shown.size(), 1u);
         EXPECT_EQ(d.shown[0],
                   (test::Shown{std::string(c.text) + q, "CONFIRMATION !!", Buttons::YesNo, Icon::Question}));

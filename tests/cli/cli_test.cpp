@@ -107,6 +107,28 @@ TEST(Cli, MessagesPrintTheirCaptionInBracketsButPlainBoxesTheTextAlone) {
     }
 }
 
+TEST(Cli, WithoutATerminalQuestionsAreAnsweredNoOrCancelAndSaySo) {
+    struct Case {
+        Buttons buttons;
+        Answer answer;
+        const char* said;  // the line after the question
+    };
+    const Case cases[] = {
+        {Buttons::Ok, Answer::Ok, ""},
+        {Buttons::YesNo, Answer::No, "(answered No: no terminal; pass --yes to answer Yes)\n"},
+        {Buttons::OkCancel, Answer::Cancel, "(answered Cancel: no terminal; pass --yes to answer OK)\n"},
+        {Buttons::YesNoCancel, Answer::Cancel, "(answered Cancel: no terminal; pass --yes to answer Yes)\n"},
+    };
+    for (const Case& k : cases) {
+        Captured c;
+        std::FILE* notATerminal = std::tmpfile();
+        ConsoleDialogs dialogs(false, notATerminal, c.err);
+        EXPECT_EQ(dialogs.message("Continue?", "WARNING", k.buttons, Icon::Warning), k.answer);
+        EXPECT_EQ(Captured::read(c.err), std::string("[WARNING] Continue?\n") + k.said);
+        std::fclose(notATerminal);
+    }
+}
+
 TEST(Cli, EscapesExpand) { EXPECT_EQ(expandEscapes("V\\n$G\\n\\\\x\\q"), "V\n$G\n\\x\\q"); }
 
 }  // namespace

@@ -48,7 +48,9 @@ TEST(CliE2E, DetectsTheSensorAtEachSpeed) {
     const auto none = test::runProgram({kCli, "--port", "/dev/null", "detect"}, 20000);
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "[CONNECTION ERROR] Sensor not found.\n");
+    EXPECT_EQ(none.err,
+              "[COM ERROR] COM ERROR 3:: COULD NOT OPEN PORT (/dev/null: not a serial port)\n"
+              "[CONNECTION ERROR] Sensor not found.\n");
     // Identification reports an incompatible sensor itself; it is not also "not found".
     test::SimProcess other({"--model", "KVR-38PT-62"});
     ASSERT_TRUE(other.ok());
@@ -81,7 +83,7 @@ TEST(CliE2E, ScanEndsWhenTheSensorStopsAnswering) {
     const auto r = test::runProgram({kCli, "--port", sim.path(), "scan", "--count", "5"}, 20000);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(split(r.out, '\n').size(), 2u);
-    EXPECT_EQ(r.err, "TIMEOUT ERROR: no scan from the sensor for 9000 ms\n");
+    EXPECT_EQ(r.err, "[TIMEOUT ERROR] no scan from the sensor for 9000 ms\n");
 }
 
 std::string readFile(const std::string& path) {

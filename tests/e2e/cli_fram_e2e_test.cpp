@@ -143,7 +143,7 @@ TEST(CliFramE2E, RefusedRepliesAndARejectedWrite) {
     ASSERT_TRUE(silent.ok());
     r = test::runProgram({kCli, "--port", silent.path(), "fram", "read", "-"}, 30000);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "TIMEOUT ERROR: no FRAM block from the sensor for 9000 ms\n");
+    EXPECT_EQ(r.err, "[TIMEOUT ERROR] no FRAM block from the sensor for 9000 ms\n");
 }
 
 TEST(CliFramE2E, PresetForTheFiveMeterModel) {

@@ -147,7 +147,7 @@ TEST(IoE2E, CliReportsRejectionsSilenceAndBadReports) {
     r = rig.cli({"--timeout", "100", "io"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "TIMEOUT ERROR: no valid I/O report from the sensor for 9000 ms\n");
+    EXPECT_EQ(r.err, "[TIMEOUT ERROR] no valid I/O report from the sensor for 9000 ms\n");
 }
 
 TEST(IoE2E, CliRefusesAModelWithoutAreasBeforeSendingAnything) {

@@ -97,7 +97,7 @@ TEST(CliE2E, SendPrintsTheJoinedReplyOrTimesOut) {
     const auto late =
         test::runProgram({cli, "--port", sim.path(), "--baud", "19200", "--timeout", "300", "send", "V\\n"}, 10000);
     EXPECT_EQ(late.exitCode, 1);
-    EXPECT_EQ(late.err, "TIMEOUT ERROR\n");
+    EXPECT_EQ(late.err, "[TIMEOUT ERROR] no reply within 300 ms\n");
     const auto simulated = test::runProgram({cli, "--simulate=LDM-PT", "send", "V\\n"}, 10000);
     EXPECT_EQ(simulated.exitCode, 0) << simulated.err;
     EXPECT_NE(simulated.out.find("PROD:LDM-PT"), std::string::npos);
