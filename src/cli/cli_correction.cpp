@@ -122,8 +122,12 @@ public:
     void setHoseiRepeatTimer(int intervalMs, bool enabled) override { m_workbench.setRepeatTimer(intervalMs, enabled); }
     void versionReply(std::string_view) override {}
     void correctionReply(std::string_view text) override {
-        ++m_replies;
-        m_lastReplyAt = m_pump.nowMs();
+        // Scans and version records reach the decoder too while "Hosei" is checked; only the answers to the
+        // capture request count towards the limit.
+        if (!text.empty() && text.front() == 'H') {
+            ++m_replies;
+            m_lastReplyAt = m_pump.nowMs();
+        }
         m_workbench.decode(text);
     }
     void framReply(std::string_view) override {}

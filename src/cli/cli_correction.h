@@ -45,8 +45,8 @@ std::optional<CorrectionTable> loadCorrectionTable(const std::string& path, bool
 
 // capture (after detection): the workbench set up as the window would be (Step, data type, item, wave, mode,
 // row), polling through the reader loop with "Hosei" checked until an average lands in the row; the table
-// file updated; prints "average: " and the block's 15 cells, then "rejected: N". Exit 1 after 100 replies
-// (or kCaptureQuietMs of silence) without an average.
+// file updated; prints "average: " and the block's 15 cells, then "rejected: N". Exit 1 after 100 answers to
+// the capture request (or kCaptureQuietMs without one) without an average.
 int correctionCapture(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& model, const CorrectionArgs& args,
                       Dialogs& dialogs, const Clock& clock, std::FILE* out, std::FILE* err);
 
