@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -365,6 +366,24 @@ TEST(CorrectionWindow, SaveAsWritesTheWholeTableIntoANewWorkbook) {
               (std::vector<Shown>{{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE",
                                    Buttons::YesNo, Icon::Warning}}));
     EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+TEST(CorrectionWindow, DesktopPictureIsTheTopLeftCornerAsBitmap) {
+    Rig rig;
+    TForm8& w = rig.form8();
+    rig.openWorkbench();
+    const std::string path = rig.dir.file("desk.bmp");
+    rig.dialogs.nextSave(path);
+    w.item("Savedesktoppict1")->trigger();
+    EXPECT_TRUE(rig.dialogs.shown.empty());
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(path), "BMP"));
+    EXPECT_EQ(picture.size(), QSize(600, 450));
+    // Cancelled: nothing written.
+    rig.dialogs.nextSave(std::nullopt);
+    w.item("Savedesktoppict1")->trigger();
+    EXPECT_EQ(rig.dialogs.fileDialogs.size(), 2u);
+    EXPECT_EQ(rig.dialogs.fileDialogs[1].defaultExt, "bmp");
 }
 
 TEST(CorrectionWindow, ClosingRestartsTheAveragingAndUnchecksHosei) {
