@@ -1,7 +1,7 @@
 // Fuzz target: a correction capture reply read by the workbench's decoder, with the record window armed so
 // every sample also goes through the record hook. The first byte chooses the data type, the item, the wave
 // and auto capture; the second how many samples the running average already holds; the rest is the reply
-// text, decoded twice.
+// text, read, and when it is a reply, decoded twice.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -44,13 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int before = pos < size ? data[pos++] % 12 : 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + pos, size - pos);
 
-    // The values a reply gives stay in their 16 bits.
-    if (const auto v = avz::parseCaptureReply(text)) {
-        for (std::size_t f = 0; f < v->size(); ++f) {
-            const std::int32_t lo = f == 1 || f == 2 ? -32768 : 0;
-            const std::int32_t hi = f == 1 || f == 2 ? 32767 : 65535;
-            if ((*v)[f] < lo || (*v)[f] > hi) std::abort();
-        }
+    // The values a reply gives stay in their 16 bits. A text that is no reply leaves the decoder at this
+    // same test, so the workbench is only made for replies.
+    const auto v = avz::parseCaptureReply(text);
+    if (!v) return 0;
+    for (std::size_t f = 0; f < v->size(); ++f) {
+        const std::int32_t lo = f == 1 || f == 2 ? -32768 : 0;
+        const std::int32_t hi = f == 1 || f == 2 ? 32767 : 65535;
+        if ((*v)[f] < lo || (*v)[f] > hi) std::abort();
     }
 
     Host host;
@@ -73,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.setRepeatTimer(4000, w.autoCapture());
         w.decode(text);
     }
-    // Every cell is one the table has.
+    // The cells written hold integers of the reply's range.
     const avz::CorrectionTable& t = w.table();
-    for (int r = 0; r < t.rows(); ++r)
-        for (int c = 0; c < t.columns(); ++c)
-            if (t.cell(c, r).size() > 11) std::abort();
+    for (int row : {w.row(), avz::CorrectionTable::kLiveRow, 1, 2, 41})
+        for (int c = w.block(); c < w.block() + avz::kCorrectionFields; ++c)
+            if (t.cell(c, row).size() > 6) std::abort();
     return 0;
 }

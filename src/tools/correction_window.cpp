@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int kRowHeight = 16;
-constexpr int kColumnWidth = 40;
+constexpr int kColumnWidth = 54;  // wide enough for "OR_Dist0" in the grid's small font
 constexpr int kFirstColumnWidth = 44;
 constexpr int kNarrowColumnWidth = 6;
 constexpr int kRowButtonWidth = 18;
@@ -450,7 +450,6 @@ QWidget* TForm8::buildSidePanel() {
     ndRow->addWidget(origin);
     m_indicatorBoxes[0] = origin;
     motorLayout->addWidget(nd);
-    column->addWidget(motor);
 
     auto* sensorNum = new QGroupBox("SENSOR NUM");
     auto* sensorRow = new QHBoxLayout(sensorNum);
@@ -480,6 +479,8 @@ QWidget* TForm8::buildSidePanel() {
     m_checkBox6->setObjectName("CheckBox6");
     connect(m_checkBox6, &QCheckBox::clicked, this, &TForm8::CheckBox6Click);
     column->addWidget(m_checkBox6);
+    // The operator's indicators last: the controls of a capture and its export stay in view above them.
+    column->addWidget(motor);
     column->addStretch(1);
     return panel;
 }

@@ -386,6 +386,59 @@ TEST(CorrectionWindow, DesktopPictureIsTheTopLeftCornerAsBitmap) {
     EXPECT_EQ(rig.dialogs.fileDialogs[1].defaultExt, "bmp");
 }
 
+TEST(CorrectionWindow, DrawsTheStatusColourTheBlueLiveRowAndTheShadedLevels) {
+    Rig rig;
+    TForm8& w = rig.form8();
+    rig.openWorkbench();
+    click(w.itemButton(1));
+    click(w.rowButton(5));
+    rig.runCaptures(10);
+    w.grid()->scrollTo(w.grid()->model()->index(42, 0));
+    QApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    const std::string png = rig.dir.file("form8.png");
+    shot.save(QString::fromStdString(png));
+    if (const char* keep = std::getenv("AVZ_KEEP_SNAPSHOT")) shot.save(QString(keep));
+    auto pixelOf = [&](QWidget* widget, QPoint p) { return QColor(shot.pixel(widget->mapTo(&w, p))); };
+    EXPECT_EQ(pixelOf(w.statusField(), QPoint(2, 2)), QColor(0, 255, 0));
+    click(w.dataTypeButton(CorrectionDataType::Seido));
+    const QImage seido = w.grab().toImage();
+    EXPECT_EQ(QColor(seido.pixel(w.statusField()->mapTo(&w, QPoint(2, 2)))), QColor(0, 255, 255));
+    QTableView* grid = w.grid();
+    auto cellPixel = [&](const QImage& image, int row, int column) {
+        const QRect r = grid->visualRect(grid->model()->index(row, column));
+        return QColor(image.pixel(grid->viewport()->mapTo(&w, r.topLeft() + QPoint(2, 2))));
+    };
+    EXPECT_EQ(cellPixel(shot, 42, 0), QColor(0, 0, 255));
+    EXPECT_EQ(cellPixel(shot, 30, 4), cellPixel(shot, 30, 5));     // Lvl0, Lvl1 alike
+    EXPECT_NE(cellPixel(shot, 30, 4), cellPixel(shot, 30, 6));     // and shaded against Agc0
+    EXPECT_NE(cellPixel(shot, 30, 4), cellPixel(shot, 30, 3));
+}
+
+TEST(CorrectionWindow, RecordArmsTheRecordWindowWhichTakesTheCaptures) {
+    Rig rig;
+    TForm8& w = rig.form8();
+    rig.openWorkbench();
+    w.item("Record1")->trigger();
+    TForm11& record = *rig.windows.form11;
+    EXPECT_TRUE(record.isVisible());
+    EXPECT_TRUE(w.item("Record1")->isChecked());
+    const QAbstractItemModel* m = record.grid()->model();
+    EXPECT_EQ(m->data(m->index(0, 16)).toString(), "Time");  // the short headings: "Hosei" is checked
+    const std::int64_t armedAt = rig.pump.nowMs();
+    while (rig.pump.nowMs() - armedAt < 2500) {
+        rig.runCaptures(1);
+        record.pollTimers();
+    }
+    EXPECT_EQ(m->data(m->index(1, 0)).toString(), "1");
+    EXPECT_EQ(m->data(m->index(2, 0)).toString(), "2");
+    EXPECT_EQ(m->data(m->index(3, 0)).toString(), "");
+    EXPECT_NEAR(m->data(m->index(1, 15)).toString().toInt(), 43500, 2);  // OR_Apd
+    EXPECT_FALSE(m->data(m->index(1, 16)).toString().isEmpty());       // the time of day
+    w.item("Record1")->trigger();
+    EXPECT_FALSE(w.item("Record1")->isChecked());
+}
+
 TEST(CorrectionWindow, ClosingRestartsTheAveragingAndUnchecksHosei) {
     Rig rig;
     TForm8& w = rig.form8();
