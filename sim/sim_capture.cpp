@@ -18,7 +18,8 @@ bool toInt(const std::string& s, long lo, long hi, std::int32_t& out) {
 }  // namespace
 
 std::int32_t captureWobble(long k) {
-    return kWobble[static_cast<std::size_t>(((k % kCaptureWobblePeriod) + kCaptureWobblePeriod) % kCaptureWobblePeriod)];
+    return kWobble[static_cast<std::size_t>(((k % kCaptureWobblePeriod) + kCaptureWobblePeriod) %
+                                            kCaptureWobblePeriod)];
 }
 
 std::array<std::int32_t, 15> captureRecord(const SimCaptureOptions& options, long k) {
@@ -26,27 +27,16 @@ std::array<std::int32_t, 15> captureRecord(const SimCaptureOptions& options, lon
     const std::int32_t dist0 = t % 2818;
     const std::int32_t dist1 = t % 3220;
     const std::int32_t agc = 400 + t / 100;
-    std::array<std::int32_t, 15> r{t + options.offsetMm,
-                                   dist0,
-                                   dist1,
-                                   kCaptureLevel,
-                                   kCaptureLevel,
-                                   agc,
-                                   agc,
-                                   kCaptureApd,
-                                   dist0,
-                                   dist1,
-                                   kCaptureLevel,
-                                   kCaptureLevel,
-                                   agc,
-                                   agc,
+    std::array<std::int32_t, 15> r{t + options.offsetMm, dist0, dist1, kCaptureLevel, kCaptureLevel, agc, agc,
+                                   kCaptureApd,          dist0, dist1, kCaptureLevel, kCaptureLevel, agc, agc,
                                    kCaptureOriginApd};
     const std::int32_t w = captureWobble(k);
     for (auto& v : r) v += w;
     return r;
 }
 
-std::optional<std::string> applyCaptureControl(const std::vector<std::string>& words, SimCaptureOptions& options) {
+std::optional<std::string> applyCaptureControl(const std::vector<std::string>& words,
+                                               SimCaptureOptions& options) {
     if (words.empty()) return std::nullopt;
     if (words[0] == "target") {
         if (words.size() == 2 && words[1] == "off") {
@@ -62,8 +52,8 @@ std::optional<std::string> applyCaptureControl(const std::vector<std::string>& w
     if (words[0] == "capture-offset") {
         std::int32_t mm = 0;
         if (words.size() != 2 || !toInt(words[1], -kCaptureOffsetLimitMm, kCaptureOffsetLimitMm, mm))
-            return "capture-offset takes millimetres from -" + std::to_string(kCaptureOffsetLimitMm) + " to " +
-                   std::to_string(kCaptureOffsetLimitMm);
+            return "capture-offset takes millimetres from -" + std::to_string(kCaptureOffsetLimitMm) +
+                   " to " + std::to_string(kCaptureOffsetLimitMm);
         options.offsetMm = mm;
         return std::string();
     }

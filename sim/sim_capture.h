@@ -31,6 +31,7 @@ std::int32_t captureWobble(long k);
 
 // A control line's words: "target MM|off" or "capture-offset N". Returns an empty text, or why the line was
 // refused (options unchanged then). Nothing when the line is no capture control.
-std::optional<std::string> applyCaptureControl(const std::vector<std::string>& words, SimCaptureOptions& options);
+std::optional<std::string> applyCaptureControl(const std::vector<std::string>& words,
+                                               SimCaptureOptions& options);
 
 }  // namespace avz::sim

@@ -45,7 +45,8 @@ CorrectionTable::CorrectionTable() : TextGrid(kColumns, kRows) {
 
 void CorrectionTable::writeHeadings() {
     setCell(0, 0, "mm");
-    for (int r = kFirstDistanceRow; r <= kLastDistanceRow; ++r) setCell(0, r, std::to_string(*distanceOfRow(r)));
+    for (int r = kFirstDistanceRow; r <= kLastDistanceRow; ++r)
+        setCell(0, r, std::to_string(*distanceOfRow(r)));
     for (int first = 1; first < kColumns; first += kBlockStride)
         for (int f = 0; f < kCorrectionFields; ++f) setCell(first + f, 0, kCorrectionFieldNames[f]);
 }

@@ -72,7 +72,8 @@ struct Rig {
     SensorModel model;
     fs::path dir;
 
-    explicit Rig(const char* name, std::string sensorModel = "LDM-PT") : sensor(options(std::move(sensorModel))) {
+    explicit Rig(const char* name, std::string sensorModel = "LDM-PT")
+        : sensor(options(std::move(sensorModel))) {
         dir = freshDir(name);
         port.attach("/dev/sim", &sensor);
         EXPECT_TRUE(session.detect()) << (dialogs.shown.empty() ? std::string() : dialogs.shown[0].text);
@@ -109,9 +110,10 @@ TEST(CliCorrectionCapture, AverageOfTheTargetLandsInTheRowAndTheTableFile) {
     rig.sensor.inspectOptions().capture.targetMm = 600;
     rig.sensor.inspectOptions().capture.offsetMm = 30;
     EXPECT_EQ(rig.capture({"--item", "1", "--row", "5"}), 0) << readAll(rig.err);
-    EXPECT_EQ(rig.outLines(), (std::vector<std::string>{
-                                  "average: 630\t600\t600\t7000\t7000\t406\t406\t190\t600\t600\t7000\t7000\t406\t406\t43500",
-                                  "rejected: 0"}));
+    EXPECT_EQ(rig.outLines(),
+              (std::vector<std::string>{
+                  "average: 630\t600\t600\t7000\t7000\t406\t406\t190\t600\t600\t7000\t7000\t406\t406\t43500",
+                  "rejected: 0"}));
     // The reader asked for the LDM-PT's front step in "Hosei Data" mode, and nothing else but the scan.
     const std::string sent = rig.port.written();
     EXPECT_NE(sent.find("H3840000\n"), std::string::npos) << sent;
@@ -170,7 +172,8 @@ TEST(CliCorrectionCapture, NoAverageAfterAHundredRepliesFailsAndLeavesTheTable) 
     EXPECT_EQ(readFile(rig.table()), before);
     // The limit of 100 answers, not a time-out, ended it.
     std::size_t requests = 0;
-    for (std::size_t p = 0; (p = rig.port.written().find("H3840000", p)) != std::string::npos; ++p) ++requests;
+    for (std::size_t p = 0; (p = rig.port.written().find("H3840000", p)) != std::string::npos; ++p)
+        ++requests;
     EXPECT_GE(requests, 100u);
     EXPECT_LE(requests, 102u);
 }
@@ -192,7 +195,9 @@ TEST(CliCorrectionCapture, ASilentSensorEndsTheWaitAndABadTableOrStepStopsFirst)
         EXPECT_EQ(rig.capture({"--item", "1", "--row", "5"}), 1);
         ASSERT_EQ(rig.dialogs.shown.size(), 1u);
         EXPECT_EQ(rig.dialogs.shown[0].caption, "ERROR");
-        EXPECT_EQ(rig.dialogs.shown[0].text.rfind(cat({rig.table(), " is no correction table: line 1, cell 3"}), 0), 0u)
+        EXPECT_EQ(
+            rig.dialogs.shown[0].text.rfind(cat({rig.table(), " is no correction table: line 1, cell 3"}), 0),
+            0u)
             << rig.dialogs.shown[0].text;
         EXPECT_EQ(rig.port.written(), "");
     }
@@ -212,7 +217,8 @@ TEST(CliCorrectionArgs, UsageErrors) {
     };
     const Case cases[] = {
         {{"capture", "--table", "t", "--item", "1", "--row", "1"}, true},
-        {{"capture", "--table", "t", "--item", "6", "--row", "42", "--type", "seido", "--wave", "both"}, true},
+        {{"capture", "--table", "t", "--item", "6", "--row", "42", "--type", "seido", "--wave", "both"},
+         true},
         {{"capture", "--table", "t", "--item", "7", "--row", "1"}, false},
         {{"capture", "--table", "t", "--item", "1", "--row", "43"}, false},
         {{"capture", "--table", "t", "--item", "1"}, false},
@@ -278,8 +284,8 @@ TEST(CliCorrectionFiles, TemplatesAreWrittenOnceAndCreateAndSaveMakeNewWorkbooks
 
     // With no engine the pasted numbers are read from the file as written.
     ::setenv("AVZ_SPREADSHEET_ENGINE", "none", 1);
-    EXPECT_EQ(f.cli({"correction", "create", "--table", f.p("t.tsv"), "--template", tpl, "--sensor", "S0501234",
-                     f.p("c.xlsx")}),
+    EXPECT_EQ(f.cli({"correction", "create", "--table", f.p("t.tsv"), "--template", tpl, "--sensor",
+                     "S0501234", f.p("c.xlsx")}),
               0)
         << readAll(f.err);
     EXPECT_EQ(f.cli({"correction", "save", "--table", f.p("t.tsv"), f.p("s.xlsx")}), 0) << readAll(f.err);
@@ -292,7 +298,7 @@ TEST(CliCorrectionFiles, TemplatesAreWrittenOnceAndCreateAndSaveMakeNewWorkbooks
     EXPECT_EQ(sheet.cell(17, 1).value, 5000);
     EXPECT_EQ(sheet.cell(18, 1).value, 5400);
     EXPECT_EQ(sheet.cell(19, 1).value, 5400);  // row 17 twice
-    EXPECT_FALSE(sheet.cell(20, 1));  // today's date, as text
+    EXPECT_FALSE(sheet.cell(20, 1));           // today's date, as text
     EXPECT_NE(sheet.cell(20, 1).status.reason().find('/'), std::string::npos);
     EXPECT_FALSE(sheet.cell(21, 1));  // the sensor number is text
     EXPECT_NE(sheet.cell(21, 1).status.reason().find("S0501234"), std::string::npos);

@@ -83,17 +83,17 @@ TEST(CorrectionE2E, CaptureRowsByTargetThenCreateTheWorkbookFromTheShippedTempla
         command(fifo, "target " + std::to_string(c.targetMm));
         if (c.offsetMm != lastOffset) command(fifo, "capture-offset " + std::to_string(c.offsetMm));
         lastOffset = c.offsetMm;
-        const auto r = test::runProgram({kCli, "--port", sim.path(), "--baud", "115200", "correction", "capture",
-                                         "--table", table, "--item", std::to_string(c.item), "--row",
-                                         std::to_string(c.row)},
-                                        60000);
+        const auto r = test::runProgram(
+            {kCli, "--port", sim.path(), "--baud", "115200", "correction", "capture", "--table", table,
+             "--item", std::to_string(c.item), "--row", std::to_string(c.row)},
+            60000);
         ASSERT_EQ(r.exitCode, 0) << "row " << c.row << ": " << r.err;
         // Levels 7000, AGC 400 + target / 100, the wobble averaged away over ten answers.
         const int t = c.targetMm;
         const int agc = 400 + t / 100;
         std::string expected = "average: ";
-        for (int v : {t + c.offsetMm, t % 2818, t % 3220, 7000, 7000, agc, agc, 190, t % 2818, t % 3220, 7000, 7000,
-                      agc, agc, 43500}) {
+        for (int v : {t + c.offsetMm, t % 2818, t % 3220, 7000, 7000, agc, agc, 190, t % 2818, t % 3220, 7000,
+                      7000, agc, agc, 43500}) {
             expected += std::to_string(v);
             expected += '\t';
         }
@@ -112,7 +112,8 @@ TEST(CorrectionE2E, CaptureRowsByTargetThenCreateTheWorkbookFromTheShippedTempla
     EXPECT_EQ(stored.cell(17 + 6, 1), "420");
 
     if (findSheetEngine(std::getenv(kEngineVariable), std::getenv("PATH")).kind == EngineKind::None)
-        GTEST_SKIP() << "No spreadsheet engine: neither soffice nor ssconvert is on PATH (or " << kEngineVariable
+        GTEST_SKIP() << "No spreadsheet engine: neither soffice nor ssconvert is on PATH (or "
+                     << kEngineVariable
                      << " says none), so the template's formulas cannot be computed; scripts/install-deps "
                         "installs gnumeric for this test";
 
@@ -120,12 +121,13 @@ TEST(CorrectionE2E, CaptureRowsByTargetThenCreateTheWorkbookFromTheShippedTempla
     ASSERT_TRUE(fs::exists(tpl)) << tpl << " (the build writes it)";
     const std::string out = (dir / "S0501234_HOSEI.xlsx").string();
     const auto created = test::runProgram(
-        {kCli, "correction", "create", "--table", table, "--template", tpl, "--sensor", "S0501234", out}, 300000);
+        {kCli, "correction", "create", "--table", table, "--template", tpl, "--sensor", "S0501234", out},
+        300000);
     ASSERT_EQ(created.exitCode, 0) << created.err;
 
     auto cell = [&](int row, int column) {
-        const auto r = test::runProgram({kCli, "sheet", "cell", out, std::to_string(row), std::to_string(column)},
-                                        120000);
+        const auto r = test::runProgram(
+            {kCli, "sheet", "cell", out, std::to_string(row), std::to_string(column)}, 120000);
         EXPECT_EQ(r.exitCode, 0) << row << "," << column << ": " << r.err;
         return r.out;
     };
@@ -138,22 +140,23 @@ TEST(CorrectionE2E, CaptureRowsByTargetThenCreateTheWorkbookFromTheShippedTempla
         long value;
     };
     const Expect cells[] = {
-        {212, 36, 30},            // k = 0: B2 - A2 - 0
-        {228, 36, 30},            // B18 - A18 (5400 mm)
-        {212, 6, 30 - 60},        // k = 6
-        {220, 21, 30 - 30},       // k = 3, 2200 mm
-        {250, 35, -60},           // ROW() - 250 - $C$2 - 0
-        {250, 36, -60},           // ROW() - 250 - $D$2 - 0
-        {250, 67, -30},           // ROW() - 250 - $B$2 + $A$2 - 0
+        {212, 36, 30},       // k = 0: B2 - A2 - 0
+        {228, 36, 30},       // B18 - A18 (5400 mm)
+        {212, 6, 30 - 60},   // k = 6
+        {220, 21, 30 - 30},  // k = 3, 2200 mm
+        {250, 35, -60},      // ROW() - 250 - $C$2 - 0
+        {250, 36, -60},      // ROW() - 250 - $D$2 - 0
+        {250, 67, -30},      // ROW() - 250 - $B$2 + $A$2 - 0
         {6009, 49, 5759 - 30 - 6},
         {6009, 5, 5759 - 60 - 6},
-        {250, 45, -420},          // ROW() - 250 - $W$2
-        {1401, 46, 1151 - 420},   // ROW() - 250 - $X$2
-        {2, 1, 60},               // the pasted table itself
+        {250, 45, -420},         // ROW() - 250 - $W$2
+        {1401, 46, 1151 - 420},  // ROW() - 250 - $X$2
+        {2, 1, 60},              // the pasted table itself
         {18, 2, 5430},
-        {19, 2, 5430},            // row 17 twice
+        {19, 2, 5430},  // row 17 twice
     };
-    for (const Expect& e : cells) EXPECT_EQ(cell(e.row, e.column), std::to_string(e.value) + "\n") << e.row << "," << e.column;
+    for (const Expect& e : cells)
+        EXPECT_EQ(cell(e.row, e.column), std::to_string(e.value) + "\n") << e.row << "," << e.column;
     // A21: the sensor number, text.
     const auto a21 = test::runProgram({kCli, "sheet", "cell", out, "21", "1"}, 120000);
     EXPECT_EQ(a21.exitCode, 1);
@@ -161,8 +164,10 @@ TEST(CorrectionE2E, CaptureRowsByTargetThenCreateTheWorkbookFromTheShippedTempla
 
     // OUT is never replaced, nor is the template.
     const std::string before = readFile(out);
-    EXPECT_EQ(test::runProgram({kCli, "correction", "create", "--table", table, "--template", tpl, out}, 120000).exitCode,
-              1);
+    EXPECT_EQ(
+        test::runProgram({kCli, "correction", "create", "--table", table, "--template", tpl, out}, 120000)
+            .exitCode,
+        1);
     EXPECT_EQ(readFile(out), before);
 }
 

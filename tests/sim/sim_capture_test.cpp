@@ -45,7 +45,8 @@ TEST(SimCapture, AnswersFollowTheTargetAndTheWobbleAveragesAway) {
                 sum[f] += (*v)[f];
             }
         }
-        for (std::size_t f = 0; f < sum.size(); ++f) EXPECT_EQ(sum[f], 10 * c.mean[f]) << c.target << " field " << f;
+        for (std::size_t f = 0; f < sum.size(); ++f)
+            EXPECT_EQ(sum[f], 10 * c.mean[f]) << c.target << " field " << f;
     }
     // The 21-field modes keep the inspection sequence.
     SimulatedSensor s;

@@ -88,8 +88,8 @@ TEST(CorrectionTableLayout, HeadingsDistancesBlocksAndShading) {
     EXPECT_EQ(t.columns(), 100);
     EXPECT_EQ(t.rows(), 43);
     EXPECT_EQ(t.cell(0, 0), "mm");
-    const std::map<int, std::string> distances = {{1, "60"},   {2, "100"},  {3, "200"},   {4, "400"},
-                                                  {5, "600"},  {6, "1000"}, {12, "3400"}, {17, "5400"},
+    const std::map<int, std::string> distances = {{1, "60"},     {2, "100"},    {3, "200"},   {4, "400"},
+                                                  {5, "600"},    {6, "1000"},   {12, "3400"}, {17, "5400"},
                                                   {30, "10600"}, {41, "15000"}, {42, ""}};
     for (const auto& [row, text] : distances) EXPECT_EQ(t.cell(0, row), text) << row;
     EXPECT_EQ(CorrectionTable::distanceOfRow(42), std::nullopt);
@@ -194,14 +194,17 @@ TEST(CorrectionTableText, SaveTextRoundTripsAndBadTablesAreRefusedWithTheirPlace
     };
     const Case cases[] = {
         {"a word in a value cell", replaced("\t630\t", "\tabc\t"), "line 2, cell 2: \"abc\" is no integer"},
-        {"a changed heading", replaced("mm\t", "cm\t"), "line 1, cell 1: \"cm\" where a correction table has \"mm\""},
+        {"a changed heading", replaced("mm\t", "cm\t"),
+         "line 1, cell 1: \"cm\" where a correction table has \"mm\""},
         {"a changed distance", replaced("\n600\t", "\n601\t"),
          "line 6, cell 1: \"601\" where a correction table has \"600\""},
         {"one row short", text.substr(0, text.rfind('\n', text.size() - 2) + 1),
          "a correction table has 43 rows, this text 42"},
         {"a row too many", text + "\t\n", "line 44: a correction table has 43 rows"},
-        {"a cell too many", replaced("\t630\t", cat({"\t630\t", std::string(100, '\t')})), "line 2: more than 100 cells"},
-        {"a huge number", replaced("\t630\t", "\t99999999999\t"), "line 2, cell 2: \"99999999999\" is no integer"},
+        {"a cell too many", replaced("\t630\t", cat({"\t630\t", std::string(100, '\t')})),
+         "line 2: more than 100 cells"},
+        {"a huge number", replaced("\t630\t", "\t99999999999\t"),
+         "line 2, cell 2: \"99999999999\" is no integer"},
     };
     for (const Case& c : cases) {
         CorrectionTable target;
@@ -267,7 +270,8 @@ TEST(ShippedTemplates, AngleTemplateMeansEveryRowInColumnDa) {
 
 TEST(ShippedTemplates, FoundInTheVariablesFolderThenBesideTheProgramThenInTheInstall) {
     const auto dirs = templateSearchDirs("/opt/avz/bin", "/srv/t");
-    EXPECT_EQ(dirs, (std::vector<std::string>{"/srv/t", "/opt/avz/bin/templates", "/opt/avz/share/avuzevi/templates"}));
+    EXPECT_EQ(dirs, (std::vector<std::string>{"/srv/t", "/opt/avz/bin/templates",
+                                              "/opt/avz/share/avuzevi/templates"}));
     EXPECT_EQ(templateSearchDirs("/opt/avz/bin", nullptr).size(), 2u);
     EXPECT_EQ(findShippedTemplate(kHoseiTemplateName, "/nonexistent", nullptr), std::nullopt);
 }

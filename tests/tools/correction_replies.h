@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/clock.h"
@@ -26,11 +26,12 @@ inline std::string cat(std::initializer_list<std::string_view> parts) {
 }
 
 // A plausible capture at 1000 mm with levels in range and AGC 410.
-inline constexpr CaptureValues kCapture{1000, 1000, 1000, 7000, 7100, 410, 411, 190,
-                                        1001, 1002, 7200, 7300, 412, 413, 43500};
+inline constexpr CaptureValues kCapture{1000, 1000, 1000, 7000, 7100, 410, 411,  190,
+                                        1001, 1002, 7200, 7300, 412,  413, 43500};
 
 // Echo ("H" + step + mode), status and the 15 fields of four upper-case digits, as the reader hands it over.
-inline std::string captureReply(const CaptureValues& v, const std::string& echo = "H3840000", char status = '0') {
+inline std::string captureReply(const CaptureValues& v, const std::string& echo = "H3840000",
+                                char status = '0') {
     std::string out = echo;
     out += status;
     char buf[8];

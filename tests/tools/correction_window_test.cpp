@@ -1,6 +1,6 @@
-// The correction workbench TForm8 offscreen on the whole program: its controls and captions, the main window's
-// "Hosei" item and the reader's capture request, replies from the simulated sensor decoded into the table
-// through the reader loop and the dispatcher, real clicks and typing, and "Save as.." into a workbook.
+// The correction workbench TForm8 offscreen on the whole program: its controls and captions, the main
+// window's "Hosei" item and the reader's capture request, replies from the simulated sensor decoded into the
+// table through the reader loop and the dispatcher, real clicks and typing, and "Save as.." into a workbook.
 #include "tools/correction_window.h"
 
 #include <gtest/gtest.h>
@@ -180,14 +180,22 @@ TEST(CorrectionWindow, ControlsAsCreated) {
         const char* name;
         const char* caption;
         bool checked;
-    } items[] = {{"Saveas1", "Save as..", false},  {"Savedesktoppict1", "Save desktop picture", false},
-                 {"Close1", "Close", false},       {"OriginData1", "Origin Data", false},
-                 {"HoseiData1", "Hosei Data", true}, {"Record1", "Record", false},
-                 {"ClearReset1", "Clear(Reset)", false}, {"Show1", "Show", false},
-                 {"N5sec1", "5sec", true},         {"N6sec1", "6sec", false},
-                 {"N7sec1", "7sec", false},        {"N8sec1", "8sec", false},
-                 {"N9sec1", "9sec", false},        {"N10sec1", "10sec", false},
-                 {"N15sec1", "15sec", false},      {"N30sec1", "30sec", false}};
+    } items[] = {{"Saveas1", "Save as..", false},
+                 {"Savedesktoppict1", "Save desktop picture", false},
+                 {"Close1", "Close", false},
+                 {"OriginData1", "Origin Data", false},
+                 {"HoseiData1", "Hosei Data", true},
+                 {"Record1", "Record", false},
+                 {"ClearReset1", "Clear(Reset)", false},
+                 {"Show1", "Show", false},
+                 {"N5sec1", "5sec", true},
+                 {"N6sec1", "6sec", false},
+                 {"N7sec1", "7sec", false},
+                 {"N8sec1", "8sec", false},
+                 {"N9sec1", "9sec", false},
+                 {"N10sec1", "10sec", false},
+                 {"N15sec1", "15sec", false},
+                 {"N30sec1", "30sec", false}};
     for (const auto& i : items) {
         QAction* a = w.item(i.name);
         ASSERT_NE(a, nullptr) << i.name;
@@ -207,7 +215,8 @@ TEST(CorrectionWindow, ControlsAsCreated) {
     EXPECT_EQ(rig.gridText(17, 0), "Final");
     EXPECT_EQ(rig.gridText(81 + 14, 0), "OR_Apd");
     EXPECT_EQ(rig.gridRole(0, 42, Qt::BackgroundRole).value<QColor>(), QColor(0, 0, 255));
-    EXPECT_NE(rig.gridRole(4, 5, Qt::BackgroundRole).value<QColor>(), rig.gridRole(6, 5, Qt::BackgroundRole).value<QColor>());
+    EXPECT_NE(rig.gridRole(4, 5, Qt::BackgroundRole).value<QColor>(),
+              rig.gridRole(6, 5, Qt::BackgroundRole).value<QColor>());
     EXPECT_EQ(rig.gridRole(4, 5, Qt::BackgroundRole), rig.gridRole(21, 9, Qt::BackgroundRole));
     EXPECT_LT(w.grid()->columnWidth(16), w.grid()->columnWidth(15) / 4);
     EXPECT_EQ(w.grid()->columnWidth(64), w.grid()->columnWidth(15));
@@ -266,10 +275,10 @@ TEST(CorrectionWindow, IndicatorsIgnoreClicksAndStartResetsThem) {
     TForm8& w = rig.form8();
     rig.openWorkbench();
     click(w.dataTypeButton(CorrectionDataType::Hosei));
-    click(w.rowButton(18));  // 5800 mm
-    EXPECT_TRUE(w.reflectorButton(8)->isChecked());   // M2 "White Reflector"
-    EXPECT_TRUE(w.reflectorButton(1)->isChecked());   // M1 "ORG"
-    EXPECT_FALSE(w.indicatorBox(4)->isChecked());     // "M2" cleared
+    click(w.rowButton(18));                          // 5800 mm
+    EXPECT_TRUE(w.reflectorButton(8)->isChecked());  // M2 "White Reflector"
+    EXPECT_TRUE(w.reflectorButton(1)->isChecked());  // M1 "ORG"
+    EXPECT_FALSE(w.indicatorBox(4)->isChecked());    // "M2" cleared
     clickAt(w.reflectorButton(2));
     clickAt(w.indicatorBox(4));
     EXPECT_FALSE(w.reflectorButton(2)->isChecked());
@@ -309,7 +318,7 @@ TEST(CorrectionWindow, StepTypedAndLeftIsCheckedAndPausesTheRequestsMeanwhile) {
         bool refused;
     };
     // KVR-38PT: 513 steps, default 256.
-    const Case cases[] = {{"7", "007", false}, {"513", "513", false}, {"514", "256", true},
+    const Case cases[] = {{"7", "007", false},  {"513", "513", false}, {"514", "256", true},
                           {"x1", "256", true},  {"", "256", true},     {"0123", "256", false},
                           {"1234", "256", true}};
     for (const Case& c : cases) {
@@ -325,7 +334,8 @@ TEST(CorrectionWindow, StepTypedAndLeftIsCheckedAndPausesTheRequestsMeanwhile) {
         EXPECT_TRUE(rig.action("Hosei1")->isChecked()) << c.typed;
         EXPECT_EQ(rig.form1().readerInputs().get().hoseiStepText, c.after) << c.typed;
         if (c.refused)
-            EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{{"Invalid Data Step!", "Error", Buttons::Ok, Icon::Error}}))
+            EXPECT_EQ(rig.dialogs.shown,
+                      (std::vector<Shown>{{"Invalid Data Step!", "Error", Buttons::Ok, Icon::Error}}))
                 << c.typed;
         else
             EXPECT_TRUE(rig.dialogs.shown.empty()) << c.typed;
@@ -410,8 +420,8 @@ TEST(CorrectionWindow, DrawsTheStatusColourTheBlueLiveRowAndTheShadedLevels) {
         return QColor(image.pixel(grid->viewport()->mapTo(&w, r.topLeft() + QPoint(2, 2))));
     };
     EXPECT_EQ(cellPixel(shot, 42, 0), QColor(0, 0, 255));
-    EXPECT_EQ(cellPixel(shot, 30, 4), cellPixel(shot, 30, 5));     // Lvl0, Lvl1 alike
-    EXPECT_NE(cellPixel(shot, 30, 4), cellPixel(shot, 30, 6));     // and shaded against Agc0
+    EXPECT_EQ(cellPixel(shot, 30, 4), cellPixel(shot, 30, 5));  // Lvl0, Lvl1 alike
+    EXPECT_NE(cellPixel(shot, 30, 4), cellPixel(shot, 30, 6));  // and shaded against Agc0
     EXPECT_NE(cellPixel(shot, 30, 4), cellPixel(shot, 30, 3));
 }
 
@@ -434,7 +444,7 @@ TEST(CorrectionWindow, RecordArmsTheRecordWindowWhichTakesTheCaptures) {
     EXPECT_EQ(m->data(m->index(2, 0)).toString(), "2");
     EXPECT_EQ(m->data(m->index(3, 0)).toString(), "");
     EXPECT_NEAR(m->data(m->index(1, 15)).toString().toInt(), 43500, 2);  // OR_Apd
-    EXPECT_FALSE(m->data(m->index(1, 16)).toString().isEmpty());       // the time of day
+    EXPECT_FALSE(m->data(m->index(1, 16)).toString().isEmpty());         // the time of day
     w.item("Record1")->trigger();
     EXPECT_FALSE(w.item("Record1")->isChecked());
 }

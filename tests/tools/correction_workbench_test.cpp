@@ -30,7 +30,8 @@ std::vector<std::string> texts(const CaptureValues& v) {
     return out;
 }
 
-// ---- averaging ------------------------------------------------------------------------------------------------
+// ---- averaging
+// ------------------------------------------------------------------------------------------------
 
 TEST(CorrectionAveraging, TenSamplesMakeOneAverageTruncatedTowardZero) {
     Bench b;
@@ -64,12 +65,9 @@ TEST(CorrectionAveraging, DistancesBeyondTheirRangeAreShownButNotCounted) {
         bool counted;
     };
     const Case cases[] = {
-        {"Dist0 3000", with({{1, 3000}}), false},
-        {"Dist0 2819", with({{1, 2819}}), false},
-        {"Dist0 2818", with({{1, 2818}}), true},
-        {"Dist1 3221", with({{2, 3221}}), false},
-        {"Dist1 3220", with({{2, 3220}}), true},
-        {"Dist0 -2 (FFFE)", with({{1, -2}}), true},
+        {"Dist0 3000", with({{1, 3000}}), false}, {"Dist0 2819", with({{1, 2819}}), false},
+        {"Dist0 2818", with({{1, 2818}}), true},  {"Dist1 3221", with({{2, 3221}}), false},
+        {"Dist1 3220", with({{2, 3220}}), true},  {"Dist0 -2 (FFFE)", with({{1, -2}}), true},
     };
     for (const Case& c : cases) {
         Bench b;
@@ -129,7 +127,8 @@ TEST(CorrectionAveraging, TheWaveChoosesTheColumnsAnAverageFills) {
         const auto row = b.block(7);
         for (int f = 0; f < kCorrectionFields; ++f) {
             const bool filled = std::find(c.columns.begin(), c.columns.end(), f) != c.columns.end();
-            EXPECT_EQ(row[static_cast<std::size_t>(f)], filled ? std::to_string(kCapture[static_cast<std::size_t>(f)]) : "")
+            EXPECT_EQ(row[static_cast<std::size_t>(f)],
+                      filled ? std::to_string(kCapture[static_cast<std::size_t>(f)]) : "")
                 << static_cast<int>(c.wave) << " field " << f;
         }
     }
@@ -268,7 +267,8 @@ TEST(CorrectionAveraging, RecordHookWritesCounterValuesAndTimeWhenASampleIsReque
     EXPECT_FALSE(b.w.recordChecked());
 }
 
-// ---- the sequencer --------------------------------------------------------------------------------------------
+// ---- the sequencer
+// --------------------------------------------------------------------------------------------
 
 Bench& autoHosei(Bench& b, int item, int row, CaptureWave wave) {
     b.w.chooseDataType(CorrectionDataType::Hosei);
@@ -283,8 +283,8 @@ TEST(CorrectionSequencer, F0WaitsForTheIntervalThenF1AdvancesTheRow) {
     Bench b;
     autoHosei(b, 1, 5, CaptureWave::F0);
     const std::int64_t start = b.pump.nowMs();
-    // Replies every 100 ms: averages at 1, 2, 3 and 4 s stay in f0; the interval (5sec: 4000 ms from the first
-    // reply) runs out at 4.1 s although the timer is armed before every reply.
+    // Replies every 100 ms: averages at 1, 2, 3 and 4 s stay in f0; the interval (5sec: 4000 ms from the
+    // first reply) runs out at 4.1 s although the timer is armed before every reply.
     for (int a = 1; a <= 4; ++a) {
         b.average(with({{0, 600 + a}}));
         EXPECT_EQ(b.w.wave(), CaptureWave::F0) << a;
@@ -343,16 +343,19 @@ TEST(CorrectionSequencer, ALevelOutOfRangeRetakesTheRow) {
         bool advances;
     };
     const Case cases[] = {
-        {CaptureWave::F0, 3, 5999, false}, {CaptureWave::F0, 3, 8001, false}, {CaptureWave::F0, 3, 6000, true},
-        {CaptureWave::F0, 3, 8000, true},  {CaptureWave::F0, 4, 100, true},   {CaptureWave::F1, 4, 5999, false},
-        {CaptureWave::F1, 4, 8001, false}, {CaptureWave::F1, 4, 7000, true},  {CaptureWave::F1, 3, 100, true},
+        {CaptureWave::F0, 3, 5999, false}, {CaptureWave::F0, 3, 8001, false},
+        {CaptureWave::F0, 3, 6000, true},  {CaptureWave::F0, 3, 8000, true},
+        {CaptureWave::F0, 4, 100, true},   {CaptureWave::F1, 4, 5999, false},
+        {CaptureWave::F1, 4, 8001, false}, {CaptureWave::F1, 4, 7000, true},
+        {CaptureWave::F1, 3, 100, true},
     };
     for (const Case& c : cases) {
         Bench b;
         autoHosei(b, 1, 5, c.wave);
         b.averageAfterInterval(with({{c.levelField, c.level}}));
         const bool moved = c.wave == CaptureWave::F0 ? b.w.wave() == CaptureWave::F1 : b.w.row() == 6;
-        EXPECT_EQ(moved, c.advances) << static_cast<int>(c.wave) << " field " << c.levelField << " = " << c.level;
+        EXPECT_EQ(moved, c.advances) << static_cast<int>(c.wave) << " field " << c.levelField << " = "
+                                     << c.level;
         if (!c.advances) {
             EXPECT_EQ(b.w.row(), 5);
             EXPECT_EQ(b.w.wave(), c.wave);
@@ -467,13 +470,14 @@ TEST(CorrectionSequencer, TheIntervalTimerIsArmedOnlyWithAutoCaptureAndNotRestar
     EXPECT_TRUE(b.w.positionTimer().enabled());  // the next reply arms it again
     EXPECT_TRUE(b.w.intervalElapsed());
     const std::pair<PositionInterval, int> intervals[] = {
-        {PositionInterval::Sec5, 4000},  {PositionInterval::Sec6, 5000},   {PositionInterval::Sec7, 6000},
-        {PositionInterval::Sec8, 7000},  {PositionInterval::Sec9, 8000},   {PositionInterval::Sec10, 9000},
+        {PositionInterval::Sec5, 4000},   {PositionInterval::Sec6, 5000},  {PositionInterval::Sec7, 6000},
+        {PositionInterval::Sec8, 7000},   {PositionInterval::Sec9, 8000},  {PositionInterval::Sec10, 9000},
         {PositionInterval::Sec15, 14000}, {PositionInterval::Sec30, 29000}};
     for (const auto& [interval, ms] : intervals) EXPECT_EQ(timerMsOf(interval), ms);
 }
 
-// ---- the row action ----------------------------------------------------------------------------------------
+// ---- the row action
+// ----------------------------------------------------------------------------------------
 
 TEST(CorrectionRowAction, IndicatorsTellWhereTheReflectorGoes) {
     using R = ReflectorChoice;
@@ -537,7 +541,8 @@ TEST(CorrectionRowAction, StartResetSeidoIndicatorsAndDataTypes) {
     EXPECT_EQ(b.w.indicators().reflector[0], R::BlackSheet);
     EXPECT_TRUE(b.w.indicators().origin);
     b.w.chooseItem(3);
-    EXPECT_EQ(b.w.indicators().reflector, (std::array<R, 3>{R::WhiteReflector, R::WhiteReflector, R::WhiteReflector}));
+    EXPECT_EQ(b.w.indicators().reflector,
+              (std::array<R, 3>{R::WhiteReflector, R::WhiteReflector, R::WhiteReflector}));
     b.w.chooseDataType(CorrectionDataType::Rs232);
     EXPECT_EQ(b.w.indicators().zAxis, ZAxis::Middle);
     EXPECT_EQ(b.w.statusText(), "RS232-SYNC/IO CHECK");
@@ -565,12 +570,10 @@ TEST(CorrectionRowAction, CountdownWithShowAtThreeFourHundredPumpsAndIgnoresCapt
         bool counts;
     };
     const Case cases[] = {
-        {"RANGE SENSOR", 12, true, true},   // 3400
-        {"RANGE SENSOR", 12, false, false}, // "Show" not checked
-        {"RANGE SENSOR", 17, true, false},  // 5400 counts only on KVR-38PT
-        {"KVR-38PT", 17, true, true},
-        {"KVR-38PT", 12, true, true},
-        {"KVR-38PT", 13, true, false},
+        {"RANGE SENSOR", 12, true, true},    // 3400
+        {"RANGE SENSOR", 12, false, false},  // "Show" not checked
+        {"RANGE SENSOR", 17, true, false},   // 5400 counts only on KVR-38PT
+        {"KVR-38PT", 17, true, true},       {"KVR-38PT", 12, true, true}, {"KVR-38PT", 13, true, false},
     };
     for (const Case& c : cases) {
         Bench b(c.model);
@@ -591,10 +594,12 @@ TEST(CorrectionRowAction, CountdownWithShowAtThreeFourHundredPumpsAndIgnoresCapt
         b.w.chooseRow(c.row);
         const std::string name = cat({c.model, " row ", std::to_string(c.row)});
         if (c.counts) {
-            EXPECT_EQ(seen.shown, (std::vector<std::string>{"WAIT::9", "WAIT::8", "WAIT::7", "WAIT::6", "WAIT::5",
-                                                            "WAIT::4", "WAIT::3", "WAIT::2", "WAIT::1", "WAIT::0"}))
+            EXPECT_EQ(seen.shown,
+                      (std::vector<std::string>{"WAIT::9", "WAIT::8", "WAIT::7", "WAIT::6", "WAIT::5",
+                                                "WAIT::4", "WAIT::3", "WAIT::2", "WAIT::1", "WAIT::0"}))
                 << name;
-            for (std::size_t i = 0; i < seen.at.size(); ++i) EXPECT_EQ(seen.at[i] - start, 1000 * static_cast<long>(i)) << name;
+            for (std::size_t i = 0; i < seen.at.size(); ++i)
+                EXPECT_EQ(seen.at[i] - start, 1000 * static_cast<long>(i)) << name;
             EXPECT_EQ(b.pump.nowMs() - start, 10000) << name;
             EXPECT_GT(b.pump.turns(), 100) << name;  // the window kept answering
             EXPECT_GT(delivered, 0) << name;
@@ -624,7 +629,8 @@ TEST(CorrectionRowAction, TheCountdownEndsWhenTheProgramCloses) {
     EXPECT_FALSE(b.w.countingDown());
 }
 
-// ---- the Step field -----------------------------------------------------------------------------------------
+// ---- the Step field
+// -----------------------------------------------------------------------------------------
 
 TEST(CorrectionStep, LeaveActionPadsRefusesAndFallsBackToTheDefault) {
     struct Case {
@@ -634,10 +640,13 @@ TEST(CorrectionStep, LeaveActionPadsRefusesAndFallsBackToTheDefault) {
     };
     // LDM: 682 steps, default 682 / 2 + 43 = 384.
     const Case cases[] = {
-        {"5", "005", false},   {"05", "005", false},  {"384", "384", false}, {"000", "000", false},
-        {"682", "682", false}, {"0384", "384", false}, {"0001", "384", false}, {"", "384", true},
-        {"abc", "384", true},  {"683", "384", true},  {"-1", "384", true},   {" 5", "384", true},
-        {"12a", "384", true},  {"99999999999999", "384", true},
+        {"5", "005", false},    {"05", "005", false},
+        {"384", "384", false},  {"000", "000", false},
+        {"682", "682", false},  {"0384", "384", false},
+        {"0001", "384", false}, {"", "384", true},
+        {"abc", "384", true},   {"683", "384", true},
+        {"-1", "384", true},    {" 5", "384", true},
+        {"12a", "384", true},   {"99999999999999", "384", true},
     };
     for (const Case& c : cases) {
         Bench b("LDM");
@@ -647,7 +656,8 @@ TEST(CorrectionStep, LeaveActionPadsRefusesAndFallsBackToTheDefault) {
         EXPECT_EQ(b.w.stepText(), c.after) << c.text;
         EXPECT_TRUE(b.host.hosei) << c.text;
         if (c.refused)
-            EXPECT_EQ(b.dialogs.shown, (std::vector<test::Shown>{{"Invalid Data Step!", "Error", Buttons::Ok, Icon::Error}}))
+            EXPECT_EQ(b.dialogs.shown,
+                      (std::vector<test::Shown>{{"Invalid Data Step!", "Error", Buttons::Ok, Icon::Error}}))
                 << c.text;
         else
             EXPECT_TRUE(b.dialogs.shown.empty()) << c.text;
@@ -656,8 +666,8 @@ TEST(CorrectionStep, LeaveActionPadsRefusesAndFallsBackToTheDefault) {
 
 TEST(CorrectionStep, DefaultAndFrontStepByModel) {
     const std::tuple<const char*, int, std::string> cases[] = {
-        {"LDM", 384, "384"}, {"KVR-17HC-D", 384, "384"}, {"KVR-38PT", 256, "256"}, {"LDM-PT", 384, "384"},
-        {"RANGE SENSOR", 256, "256"},
+        {"LDM", 384, "384"},    {"KVR-17HC-D", 384, "384"},   {"KVR-38PT", 256, "256"},
+        {"LDM-PT", 384, "384"}, {"RANGE SENSOR", 256, "256"},
     };
     for (const auto& [model, def, front] : cases) {
         Bench b(model);
@@ -667,7 +677,8 @@ TEST(CorrectionStep, DefaultAndFrontStepByModel) {
     }
 }
 
-// ---- exports --------------------------------------------------------------------------------------------------
+// ---- exports
+// --------------------------------------------------------------------------------------------------
 
 struct Files {
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "correction_exports";
@@ -691,9 +702,9 @@ TEST(CorrectionExports, CreatePastesTheTableIntoTheTemplateAndSavesANewWorkbook)
     b.dialogs.nextSave(files.path("out.xlsx"));
     test::FakeSpreadsheet sheet;
     EXPECT_TRUE(b.w.Button1Click(sheet));
-    EXPECT_EQ(sheet.calls, (std::vector<std::string>{"create", "setVisible(false)",
-                                                     "openWorkbook(/opt/templates/M0000_HOSEI.xlsx)", "paste",
-                                                     cat({"saveAs(", files.path("out.xlsx"), ", refuse)"}), "quit"}));
+    EXPECT_EQ(sheet.calls, (std::vector<std::string>{
+                               "create", "setVisible(false)", "openWorkbook(/opt/templates/M0000_HOSEI.xlsx)",
+                               "paste", cat({"saveAs(", files.path("out.xlsx"), ", refuse)"}), "quit"}));
     ASSERT_EQ(sheet.pastes.size(), 1u);
     EXPECT_EQ(sheet.pastes[0], b.w.table().createText("2026/12/11", "S0501234"));
     EXPECT_EQ(b.host.clipboard, sheet.pastes[0]);
@@ -717,9 +728,13 @@ TEST(CorrectionExports, CancelledDialogsAndTheTemplateAsTargetCallNoSpreadsheet)
     const Case cases[] = {
         {"template cancelled", std::nullopt, files.path("out.xlsx"), {}},
         {"target cancelled", files.path("t.xlsx"), std::nullopt, {}},
-        {"target is the template", files.path("t.xlsx"), files.path("t.xlsx"),
-         {{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE", Buttons::YesNo, Icon::Warning},
-          {"The template cannot be saved over itself.\n\nChoose another file.", "ERROR", Buttons::Ok, Icon::Error}}},
+        {"target is the template",
+         files.path("t.xlsx"),
+         files.path("t.xlsx"),
+         {{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE", Buttons::YesNo,
+           Icon::Warning},
+          {"The template cannot be saved over itself.\n\nChoose another file.", "ERROR", Buttons::Ok,
+           Icon::Error}}},
     };
     files.touch("t.xlsx");
     for (const Case& c : cases) {
@@ -737,8 +752,8 @@ TEST(CorrectionExports, CancelledDialogsAndTheTemplateAsTargetCallNoSpreadsheet)
 TEST(CorrectionExports, SaveAsAsksBeforeReplacingAndShowsTheSpreadsheetFailure) {
     Files files;
     files.touch("old.xlsx");
-    const test::Shown ask{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE", Buttons::YesNo,
-                          Icon::Warning};
+    const test::Shown ask{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE",
+                          Buttons::YesNo, Icon::Warning};
     {
         Bench b;
         b.dialogs.nextSave(files.path("old.xlsx"));
@@ -754,8 +769,9 @@ TEST(CorrectionExports, SaveAsAsksBeforeReplacingAndShowsTheSpreadsheetFailure) 
         b.dialogs.answer(Answer::Yes);
         test::FakeSpreadsheet sheet;
         EXPECT_TRUE(b.w.Saveas1Click(sheet));
-        EXPECT_EQ(sheet.calls, (std::vector<std::string>{"create", "setVisible(false)", "addWorkbook", "paste",
-                                                         cat({"saveAs(", files.path("old.xlsx"), ", replace)"}), "quit"}));
+        EXPECT_EQ(sheet.calls,
+                  (std::vector<std::string>{"create", "setVisible(false)", "addWorkbook", "paste",
+                                            cat({"saveAs(", files.path("old.xlsx"), ", replace)"}), "quit"}));
         EXPECT_EQ(sheet.pastes[0], b.w.table().saveText());
     }
     {
@@ -765,12 +781,14 @@ TEST(CorrectionExports, SaveAsAsksBeforeReplacingAndShowsTheSpreadsheetFailure) 
         sheet.failOn(test::FakeSpreadsheet::Op::Paste, "no room");
         EXPECT_FALSE(b.w.Saveas1Click(sheet));
         EXPECT_EQ(sheet.calls.back(), "quit");
-        EXPECT_EQ(b.dialogs.shown, (std::vector<test::Shown>{{std::string(kSpreadsheetErrorText) + "\n\nno room",
-                                                              "Error", Buttons::Ok, Icon::Error}}));
+        EXPECT_EQ(b.dialogs.shown,
+                  (std::vector<test::Shown>{{std::string(kSpreadsheetErrorText) + "\n\nno room", "Error",
+                                             Buttons::Ok, Icon::Error}}));
     }
 }
 
-// ---- switches ---------------------------------------------------------------------------------------------------
+// ---- switches
+// ---------------------------------------------------------------------------------------------------
 
 TEST(CorrectionSwitches, ToggleGridAndHoseiItemFollowEachOther) {
     Bench b;
