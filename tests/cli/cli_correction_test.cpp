@@ -274,6 +274,8 @@ TEST(CliCorrectionFiles, TemplatesAreWrittenOnceAndCreateAndSaveMakeNewWorkbooks
     EXPECT_EQ(f.cli({"templates", f.p("tpl")}), 1);  // never replaced
     EXPECT_NE(readAll(f.err).find("already exists"), std::string::npos);
     EXPECT_EQ(f.cli({"templates"}), 2);
+    EXPECT_EQ(f.cli({"correction", "capture", "--table", f.p("t.tsv")}), 2);
+    EXPECT_EQ(f.cli({"correction", "bogus"}), 2);
 
     CorrectionTable t;
     t.setCell(1, 1, "90");

@@ -464,6 +464,15 @@ TEST(CorrectionWindow, ClosingRestartsTheAveragingAndUnchecksHosei) {
     EXPECT_EQ(rig.bench().sampleCount(), 1);
     EXPECT_EQ(rig.bench().samplesSummed(), 0);
     EXPECT_TRUE(rig.bench().abortRequested());
+
+    // A new connection's reader starts with zero sums: the count restarts with them.
+    rig.openWorkbench();
+    click(w.rowButton(6));
+    rig.runCaptures(4);
+    EXPECT_EQ(rig.bench().samplesSummed(), 4);
+    rig.form1().createReaderThread();
+    EXPECT_EQ(rig.bench().sampleCount(), 1);
+    EXPECT_EQ(rig.bench().samplesSummed(), 0);
 }
 
 }  // namespace
