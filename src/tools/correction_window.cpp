@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ constexpr int kColumnWidth = 54;  // wide enough for "OR_Dist0" in the grid's sm
 constexpr int kFirstColumnWidth = 44;
 constexpr int kNarrowColumnWidth = 6;
 constexpr int kRowButtonWidth = 18;
+constexpr int kSideMinimumWidth = 120;
 const QColor kFixedColour(212, 208, 200);
 const QColor kShadedColour(255, 236, 200);
 const QColor kLiveRowColour(0, 0, 255);
@@ -264,25 +266,34 @@ void TForm8::build() {
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, m_rowArea->verticalScrollBar(),
             &QScrollBar::setValue);
 
-    auto* side = new QScrollArea(this);
-    side->setWidgetResizable(true);
-    side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    side->setWidget(buildSidePanel());
-    side->setFixedWidth(side->widget()->sizeHint().width() + 20);
+    m_side = new QScrollArea(this);
+    m_side->setWidgetResizable(true);
+    m_side->setWidget(buildSidePanel());
+    m_side->setMinimumWidth(kSideMinimumWidth);
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    body->addWidget(m_rowArea);
-    body->addWidget(m_grid, 1);
-    body->addSpacing(4);
-    body->addWidget(side);
+    // The table and the controls share the width through a splitter: in a small window the operator drags
+    // it to see more of either.
+    auto* tableSide = new QWidget;
+    auto* tableRow = new QHBoxLayout(tableSide);
+    tableRow->setContentsMargins(0, 0, 0, 0);
+    tableRow->setSpacing(0);
+    tableRow->addWidget(m_rowArea);
+    tableRow->addWidget(m_grid, 1);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName("Splitter1");
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(tableSide);
+    m_splitter->addWidget(m_side);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setMenuBar(m_menuBar);
-    layout->addLayout(body);
+    layout->addWidget(m_splitter);
 
     // The big position display and the countdown label float over the table.
-    m_positionPanel = new QLabel(this);
+    // Children of the table: they cover it, never the controls beside it.
+    m_positionPanel = new QLabel(m_grid);
     m_positionPanel->setObjectName("Panel1");
     QFont huge = m_positionPanel->font();
     huge.setPointSize(kPositionPointSize);
@@ -291,7 +302,7 @@ void TForm8::build() {
     m_positionPanel->setAutoFillBackground(true);
     m_positionPanel->setPalette(QPalette(Qt::black, Qt::white));
     m_positionPanel->hide();
-    m_waitLabel = new QLabel(this);
+    m_waitLabel = new QLabel(m_grid);
     m_waitLabel->setObjectName("Label1");
     QFont big = m_waitLabel->font();
     big.setPointSize(48);
@@ -542,12 +553,12 @@ void TForm8::refresh() {
 void TForm8::placeOverlays() {
     if (m_positionPanel->isVisible()) {
         m_positionPanel->adjustSize();
-        m_positionPanel->move(m_grid->geometry().topLeft());
+        m_positionPanel->move(0, 0);
         m_positionPanel->raise();
     }
     if (m_waitLabel->isVisible()) {
         m_waitLabel->adjustSize();
-        const QRect area = m_grid->geometry();
+        const QRect area = m_grid->rect();
         m_waitLabel->move(area.left() + std::max(0, (area.width() - m_waitLabel->width()) / 2),
                           area.top() + std::max(0, (area.height() - m_waitLabel->height()) / 2));
         m_waitLabel->raise();
@@ -595,6 +606,14 @@ std::unique_ptr<avz::Spreadsheet> TForm8::newSpreadsheet() {
 
 void TForm8::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // At the first show the controls get the width they ask for when the window has room, else half of it.
+    if (!m_splitPlaced) {
+        m_splitPlaced = true;
+        const int total = m_splitter->width();
+        const int wanted = m_side->widget()->sizeHint().width() + m_side->verticalScrollBar()->sizeHint().width() + 4;
+        const int side = std::min(wanted, total / 2);
+        m_splitter->setSizes({total - side, side});
+    }
     if (!event->spontaneous()) FormShow();
 }
 

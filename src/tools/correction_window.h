@@ -23,6 +23,7 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSplitter;
 class QTableView;
 class QTimer;
 
@@ -197,6 +198,9 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QTableView* m_grid = nullptr;
     QScrollArea* m_rowArea = nullptr;
+    QScrollArea* m_side = nullptr;
+    QSplitter* m_splitter = nullptr;
+    bool m_splitPlaced = false;
     std::array<QRadioButton*, kRows> m_rowButtons{};
     std::array<QRadioButton*, 6> m_items{};
     std::array<QRadioButton*, 4> m_dataTypes{};  // DataType1..3, RS232

@@ -101,8 +101,8 @@ struct Rig : test::SimBench {
         return m->data(m->index(row, column), role);
     }
     void openWorkbench() {
-        action("Hosei1")->trigger();
         windows.form8->resize(1200, 900);
+        action("Hosei1")->trigger();
         QApplication::processEvents();
     }
 };
