@@ -390,10 +390,15 @@ void CorrectionWorkbench::setSensorNumber(std::string letter, std::string lot, s
 
 // ---- exports ------------------------------------------------------------------------------------------------
 
-std::optional<std::pair<std::string, ExistingFile>> CorrectionWorkbench::askTarget() {
+std::optional<std::pair<std::string, ExistingFile>> CorrectionWorkbench::askTarget(const std::string* templatePath) {
     const std::optional<std::string> path =
         m_dialogs.saveFile(FileDialogSpec{"Save As", kWorkbookFilter, kWorkbookExtension, {}, {}});
     if (!path || path->empty()) return std::nullopt;
+    // Refused before the question about replacing it: the template is never the one replaced.
+    if (templatePath && sameFile(*templatePath, *path)) {
+        m_dialogs.message(kTemplateTargetText, "ERROR", Buttons::Ok, Icon::Error);
+        return std::nullopt;
+    }
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) return {{*path, ExistingFile::Refuse}};
     if (m_dialogs.message(kOverwriteText, kOverwriteCaption, Buttons::YesNo, Icon::Warning) != Answer::Yes)
@@ -405,12 +410,8 @@ bool CorrectionWorkbench::Button1Click(Spreadsheet& sheet) {
     const std::optional<std::string> templatePath =
         m_dialogs.openFile(FileDialogSpec{"Open", kWorkbookFilter, kWorkbookExtension, m_templatesDir, {}});
     if (!templatePath || templatePath->empty()) return false;
-    const auto target = askTarget();
+    const auto target = askTarget(&*templatePath);
     if (!target) return false;
-    if (sameFile(*templatePath, target->first)) {
-        m_dialogs.message(kTemplateTargetText, "ERROR", Buttons::Ok, Icon::Error);
-        return false;
-    }
     const std::string text = m_table.createText(m_clock.shortDate(), sensorNumber());
     m_host.putOnClipboard(text);
     return pasteIntoWorkbook(sheet, m_dialogs, text, *templatePath, target->first, target->second, &m_pump);

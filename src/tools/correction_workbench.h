@@ -242,7 +242,8 @@ private:
     void nextRow();
     void stopTimer();
     // The save dialog and the question about a file that exists: the target and how to treat it, or nothing.
-    std::optional<std::pair<std::string, ExistingFile>> askTarget();
+    // A target that is the template is refused.
+    std::optional<std::pair<std::string, ExistingFile>> askTarget(const std::string* templatePath = nullptr);
     bool isSeido() const { return m_dataType == CorrectionDataType::Seido; }
     bool isIoSync() const {
         return m_dataType == CorrectionDataType::IoSync || m_dataType == CorrectionDataType::Rs232;

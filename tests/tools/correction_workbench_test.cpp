@@ -731,9 +731,7 @@ TEST(CorrectionExports, CancelledDialogsAndTheTemplateAsTargetCallNoSpreadsheet)
         {"target is the template",
          files.path("t.xlsx"),
          files.path("t.xlsx"),
-         {{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE", Buttons::YesNo,
-           Icon::Warning},
-          {"The template cannot be saved over itself.\n\nChoose another file.", "ERROR", Buttons::Ok,
+         {{"The template cannot be saved over itself.\n\nChoose another file.", "ERROR", Buttons::Ok,
            Icon::Error}}},
     };
     files.touch("t.xlsx");
