@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 #include "app/app_windows.h"
 #include "app/sim_bench.h"
@@ -268,6 +269,30 @@ TEST(CorrectionWindow, HoseiItemOpensTheWindowAndItsRepliesFillTheLiveRowAndTheA
     rig.action("Hosei1")->trigger();
     EXPECT_FALSE(rig.form1().readerInputs().get().hoseiChecked);
     EXPECT_FALSE(w.toggleBox()->isChecked());
+}
+
+TEST(CorrectionWindow, ScansAreNotDecodedWhileHoseiIsChecked) {
+    Rig rig;
+    auto decoded = [&] {
+        const auto& d = rig.form1().scan().distances;
+        return std::any_of(d.begin(), d.end(), [](std::int32_t v) { return v != 0; });
+    };
+    auto runScans = [&](int n) {
+        const int target = rig.host->scans + n;
+        for (int i = 0; i < 200000 && rig.host->scans < target; ++i) rig.loop->step();
+        ASSERT_GE(rig.host->scans, target);
+    };
+    runScans(2);
+    EXPECT_TRUE(decoded());
+    rig.form1().scan().distances.fill(0);
+    rig.openWorkbench();
+    const int scansBefore = rig.host->scans;
+    rig.runCaptures(5);
+    EXPECT_GT(rig.host->scans, scansBefore);  // the scans still come, and go to the capture decoder
+    EXPECT_FALSE(decoded());
+    rig.action("Hosei1")->trigger();
+    runScans(2);
+    EXPECT_TRUE(decoded());
 }
 
 TEST(CorrectionWindow, IndicatorsIgnoreClicksAndStartResetsThem) {
