@@ -263,11 +263,14 @@ AngleRecord decodeAngleRecord(std::string_view reply, const AngleRecordSpec& spe
     }
     const std::string_view data = reply.substr(kAngleLeadChars);
     const std::size_t used = static_cast<std::size_t>(spec.words) * 3;
-    // A character outside the coding is a damaged record: its words would be made up.
-    if (std::any_of(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(used),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x30 || static_cast<unsigned char>(c) > 0x6F; })) {
-        record.error = AngleRecordError::BadCharacter;
-        return record;
+    // A character outside the coding, or a first character carrying more than the word's 16 bits, is a damaged
+    // record: its words would be made up.
+    for (std::size_t i = 0; i < used; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x30 || c > (i % 3 == 0 ? 0x3F : 0x6F)) {
+            record.error = AngleRecordError::BadCharacter;
+            return record;
+        }
     }
     record.words.reserve(static_cast<std::size_t>(spec.words));
     for (std::size_t i = 0; i < used; i += 3) record.words.push_back(angleWord(data[i], data[i + 1], data[i + 2]));

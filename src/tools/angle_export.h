@@ -62,8 +62,8 @@ struct AngleRecord {
     AngleRecordError error = AngleRecordError::None;
     std::vector<std::int32_t> words;  // spec.words of them when error is None, else none
 };
-// A joined reply as a record: used only when it is exactly spec.chars + 4 long and every data character is
-// one of the coding's 64 ("0" .. "o"); anything else gives no words.
+// A joined reply as a record: used only when it is exactly spec.chars + 4 long and every word's characters
+// carry 16 bits ("0" .. "?" first, then "0" .. "o"); anything else gives no words.
 AngleRecord decodeAngleRecord(std::string_view reply, const AngleRecordSpec& spec);
 
 // What the spreadsheet is handed: three LF, then rows 0-1599 of columns 0-100, each cell followed by TAB and

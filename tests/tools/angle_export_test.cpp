@@ -81,14 +81,21 @@ TEST(AngleRecord, OnlyTheRecordLengthPlusFourIsUsed) {
 TEST(AngleRecord, ACharacterOutsideTheCodingSpoilsTheRecord) {
     const AngleRecordSpec pt = angleRecordSpec(AngleAction::Ldm38PT);
     const std::string good = recordReply({1, 2, 3}, 2310);
-    for (const char bad : {'/', 'p', '\n', '\0', '\xff'}) {
-        for (const std::size_t at : {std::size_t{4}, std::size_t{1000}, std::size_t{2313}}) {
-            std::string reply = good;
-            reply[at] = bad;
-            const AngleRecord r = decodeAngleRecord(reply, pt);
-            EXPECT_EQ(r.error, AngleRecordError::BadCharacter) << int(bad) << " at " << at;
-            EXPECT_TRUE(r.words.empty());
-        }
+    // Positions 4, 7, ... hold a word's first character, which carries 4 bits ("0" .. "?"); the others 6.
+    const struct {
+        std::size_t at;
+        char c;
+        bool spoils;
+    } kCases[] = {{4, '/', true},     {4, '@', true},     {4, '?', false},  {5, 'p', true},   {5, 'o', false},
+                  {6, '\0', true},    {1000, '\xff', true}, {1000, 'o', true}, {2312, '\n', true}, {2311, '@', true},
+                  {2313, '@', false}, {2, 'p', false}};
+    for (const auto& c : kCases) {
+        std::string reply = good;
+        reply[c.at] = c.c;
+        const AngleRecord r = decodeAngleRecord(reply, pt);
+        EXPECT_EQ(r.error, c.spoils ? AngleRecordError::BadCharacter : AngleRecordError::None)
+            << int(c.c) << " at " << c.at;
+        EXPECT_EQ(r.words.empty(), c.spoils);
     }
 }
 
