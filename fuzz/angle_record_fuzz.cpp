@@ -14,9 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[0];
     avz::AngleRecordSpec spec;
     switch (flags % 3) {
-        case 0: spec = avz::angleRecordSpec(avz::AngleAction::Ldm38PT); break;
-        case 1: spec = avz::angleRecordSpec(avz::AngleAction::Ldm17HC); break;
-        default: spec = avz::AngleRecordSpec{3 * ((flags >> 2) % 8), (flags >> 2) % 8}; break;
+        case 0:
+            spec = avz::angleRecordSpec(avz::AngleAction::Ldm38PT);
+            break;
+        case 1:
+            spec = avz::angleRecordSpec(avz::AngleAction::Ldm17HC);
+            break;
+        default:
+            spec = avz::AngleRecordSpec{3 * ((flags >> 2) % 8), (flags >> 2) % 8};
+            break;
     }
     const std::size_t cut = 1 + (flags >> 5) * 700;  // bytes per read
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -17,7 +17,8 @@ bool toInt(const std::string& s, long lo, long hi, int& out) {
     return true;
 }
 
-std::optional<std::string> recordRef(const std::vector<std::string>& words, std::optional<SimAngleRecordRef>& out) {
+std::optional<std::string> recordRef(const std::vector<std::string>& words,
+                                     std::optional<SimAngleRecordRef>& out) {
     if (words.size() == 2 && words[1] == "off") {
         out.reset();
         return std::string();
@@ -35,7 +36,9 @@ std::int32_t simAngleWord(int series, int record, int index) {
     // Small corrections of both signs, and the extremes of the coding in the first words of each record.
     if (index == 0) return record % 2 == 0 ? -32768 : 32767;
     if (index == 1) return -1;
-    const long v = (static_cast<long>(series) * 131 + static_cast<long>(record) * 37 + static_cast<long>(index) * 11) % 4001;
+    const long v =
+        (static_cast<long>(series) * 131 + static_cast<long>(record) * 37 + static_cast<long>(index) * 11) %
+        4001;
     return static_cast<std::int32_t>(v) - 2000;
 }
 
@@ -75,7 +78,8 @@ int angleControlArity(const std::string& name) {
     return -1;
 }
 
-std::optional<std::string> applyAngleControl(const std::vector<std::string>& words, SimAngleOptions& options) {
+std::optional<std::string> applyAngleControl(const std::vector<std::string>& words,
+                                             SimAngleOptions& options) {
     if (words.empty()) return std::nullopt;
     if (words[0] == "angle-words") {
         int n = 0;

@@ -17,13 +17,14 @@ struct SimAngleRecordRef {
 };
 
 struct SimAngleOptions {
-    int words = 770;                          // words of every record
-    std::optional<SimAngleRecordRef> silent;  // this record gets no answer
+    int words = 770;                            // words of every record
+    std::optional<SimAngleRecordRef> silent;    // this record gets no answer
     std::optional<SimAngleRecordRef> shortOne;  // this record comes one character short
 };
 
 inline constexpr int kSimAngleMaxWords = 1600;
-inline constexpr std::size_t kSimAngleLine = 64;  // the sensor sends the words in lines of this many characters
+inline constexpr std::size_t kSimAngleLine =
+    64;  // the sensor sends the words in lines of this many characters
 
 // Word index (from 0) of a record, as the simulated sensor sends it: signed 16-bit, negative ones included.
 std::int32_t simAngleWord(int series, int record, int index);

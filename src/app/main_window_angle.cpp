@@ -1,5 +1,5 @@
-// TForm1: the angle-correction export wired to the port, the reader, Timer7, the progress bar, the data record
-// window and the spreadsheet.
+// TForm1: the angle-correction export wired to the port, the reader, Timer7, the progress bar, the data
+// record window and the spreadsheet.
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -53,12 +53,14 @@ public:
         if (TForm3* record = m_form.m_windows.form3) record->refreshGrid();
     }
     void putOnClipboard(const std::string& text) override {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(QString::fromStdString(text));
     }
     std::optional<std::string> angleTemplate(std::string& whyNot) override {
         const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
         const char* variable = std::getenv(avz::kTemplatesVariable);
-        if (auto found = avz::findShippedTemplate(avz::kAngleTemplateName, programDir, variable)) return found;
+        if (auto found = avz::findShippedTemplate(avz::kAngleTemplateName, programDir, variable))
+            return found;
         whyNot = std::string("The angle template ") + avz::kAngleTemplateName + " was not found in:";
         for (const std::string& dir : avz::templateSearchDirs(programDir, variable)) whyNot += "\n" + dir;
         return std::nullopt;
@@ -87,10 +89,15 @@ void TForm1::runAngleExport(avz::AngleAction action) {
     AngleHost host(*this, pump);
     avz::NoReader noReader;
     avz::ReaderGate& reader = m_services.reader ? *m_services.reader : noReader;
-    avz::AngleExportContext ctx{m_services.link, pump, m_services.dialogs, reader, m_exchangeLock, host, &m_timer7};
+    avz::AngleExportContext ctx{m_services.link, pump, m_services.dialogs, reader,
+                                m_exchangeLock,  host, &m_timer7};
     m_lastAngleExport = avz::exportAngles(ctx, action);
 }
 
-void TForm1::LDM38PT1Click() { runAngleExport(avz::AngleAction::Ldm38PT); }
+void TForm1::LDM38PT1Click() {
+    runAngleExport(avz::AngleAction::Ldm38PT);
+}
 
-void TForm1::LDM17HC1Click() { runAngleExport(avz::AngleAction::Ldm17HC); }
+void TForm1::LDM17HC1Click() {
+    runAngleExport(avz::AngleAction::Ldm17HC);
+}

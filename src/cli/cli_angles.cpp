@@ -80,12 +80,17 @@ private:
 
 std::string missingReason(const AngleRecordOutcome& o, const AngleRecordSpec& spec) {
     switch (o.state) {
-        case AngleRecordState::Late: return "no reply within " + std::to_string(kAngleRecordTimeoutMs) + " ms";
+        case AngleRecordState::Late:
+            return "no reply within " + std::to_string(kAngleRecordTimeoutMs) + " ms";
         case AngleRecordState::WrongLength:
-            return std::to_string(o.length) + " characters, not " + std::to_string(spec.chars + kAngleLeadChars);
-        case AngleRecordState::BadCharacter: return "a character outside the coding";
-        case AngleRecordState::NotAsked: return "not asked for: the link was lost";
-        case AngleRecordState::Read: break;
+            return std::to_string(o.length) + " characters, not " +
+                   std::to_string(spec.chars + kAngleLeadChars);
+        case AngleRecordState::BadCharacter:
+            return "a character outside the coding";
+        case AngleRecordState::NotAsked:
+            return "not asked for: the link was lost";
+        case AngleRecordState::Read:
+            break;
     }
     return {};
 }
@@ -123,7 +128,8 @@ bool parseAnglesArgs(const std::vector<std::string>& args, AnglesArgs& out, std:
 
 bool prepareAnglesExport(AnglesArgs& args, std::string& workbook, Dialogs& dialogs) {
     if (args.templatePath.empty()) {
-        const auto found = findShippedTemplate(kAngleTemplateName, programDir(), std::getenv(kTemplatesVariable));
+        const auto found =
+            findShippedTemplate(kAngleTemplateName, programDir(), std::getenv(kTemplatesVariable));
         if (!found) {
             dialogs.message(std::string("The angle template ") + kAngleTemplateName +
                                 " is not installed; name one with --template PATH.",
@@ -139,8 +145,8 @@ bool prepareAnglesExport(AnglesArgs& args, std::string& workbook, Dialogs& dialo
     workbook = angleWorkbookName(args.outPath);
     // A shell has no save dialog to ask about a file that exists: it is never replaced.
     if (exists(workbook)) {
-        dialogs.message("The file " + workbook + " already exists; it is not replaced.", kErrorCaption, Buttons::Ok,
-                        Icon::Error);
+        dialogs.message("The file " + workbook + " already exists; it is not replaced.", kErrorCaption,
+                        Buttons::Ok, Icon::Error);
         return false;
     }
     if (sameFile(args.templatePath, workbook)) {
@@ -150,8 +156,8 @@ bool prepareAnglesExport(AnglesArgs& args, std::string& workbook, Dialogs& dialo
     return true;
 }
 
-int anglesExport(Port& port, Pump& pump, const AnglesArgs& args, const std::string& workbook, Dialogs& dialogs,
-                 std::FILE* out, std::FILE* err) {
+int anglesExport(Port& port, Pump& pump, const AnglesArgs& args, const std::string& workbook,
+                 Dialogs& dialogs, std::FILE* out, std::FILE* err) {
     OutDialogs files(dialogs, workbook);
     CliAngleHost host(pump, args.templatePath);
     NoReader reader;

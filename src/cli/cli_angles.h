@@ -28,7 +28,7 @@ bool prepareAnglesExport(AnglesArgs& args, std::string& workbook, Dialogs& dialo
 // The export on an open link (after detection): prints "first: N/100" and "second: M/100", and on err each
 // record that is missing and why. Exit 0 all records saved, 1 any missing (the workbook is still saved) or
 // the save failed.
-int anglesExport(Port& port, Pump& pump, const AnglesArgs& args, const std::string& workbook, Dialogs& dialogs,
-                 std::FILE* out, std::FILE* err);
+int anglesExport(Port& port, Pump& pump, const AnglesArgs& args, const std::string& workbook,
+                 Dialogs& dialogs, std::FILE* out, std::FILE* err);
 
 }  // namespace avz::cli

@@ -71,11 +71,12 @@ RecordWait receiveRecord(Port& port, Pump& pump, Deadline& timer7, std::string& 
             timer7.stop();
             return RecordWait::LinkLost;
         }
-        assembler.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)), [&](std::string_view r) {
-            if (done) return;
-            reply.assign(r);
-            done = true;
-        });
+        assembler.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)),
+                       [&](std::string_view r) {
+                           if (done) return;
+                           reply.assign(r);
+                           done = true;
+                       });
     }
     timer7.stop();
     return RecordWait::Reply;
@@ -98,12 +99,16 @@ bool pathExists(const std::string& path) {
 class Run {
 public:
     Run(AngleExportContext& ctx, const AngleRecordSpec& spec)
-        : m_ctx(ctx), m_spec(spec), m_pause(ctx.reader), m_ownTimer(ctx.pump),
+        : m_ctx(ctx),
+          m_spec(spec),
+          m_pause(ctx.reader),
+          m_ownTimer(ctx.pump),
           m_timer7(ctx.timer7 ? *ctx.timer7 : m_ownTimer) {}
 
     AngleExportResult go() {
         if (!m_ctx.host.connected()) {
-            m_ctx.dialogs.message(kAngleNotConnectedText, kAngleNotConnectedCaption, Buttons::Ok, Icon::Error);
+            m_ctx.dialogs.message(kAngleNotConnectedText, kAngleNotConnectedCaption, Buttons::Ok,
+                                  Icon::Error);
             m_result.end = AngleExportEnd::NotConnected;
             return m_result;
         }
@@ -181,8 +186,9 @@ private:
                     for (std::size_t i = 0; i < record.words.size(); ++i)
                         m_table->setCell(r, firstRow + static_cast<int>(i), std::to_string(record.words[i]));
                 } else {
-                    outcome.state = record.error == AngleRecordError::WrongLength ? AngleRecordState::WrongLength
-                                                                                  : AngleRecordState::BadCharacter;
+                    outcome.state = record.error == AngleRecordError::WrongLength
+                                        ? AngleRecordState::WrongLength
+                                        : AngleRecordState::BadCharacter;
                 }
             }
             m_ctx.host.refreshRecordTable();
@@ -203,8 +209,8 @@ private:
         const std::string target = angleWorkbookName(*chosen);
         ExistingFile existing = ExistingFile::Refuse;
         if (pathExists(target)) {
-            if (m_ctx.dialogs.message(kAngleOverwriteText, kAngleOverwriteCaption, Buttons::YesNo, Icon::Warning) !=
-                Answer::Yes) {
+            if (m_ctx.dialogs.message(kAngleOverwriteText, kAngleOverwriteCaption, Buttons::YesNo,
+                                      Icon::Warning) != Answer::Yes) {
                 m_result.end = AngleExportEnd::NotSaved;
                 return;
             }
@@ -224,9 +230,11 @@ private:
                                   kSpreadsheetErrorCaption, Buttons::Ok, Icon::Error);
         } else if (!templatePath) {
             runSpreadsheet(
-                *sheet, m_ctx.dialogs, [&](Spreadsheet&) { return SheetStatus::failure(whyNot); }, &m_ctx.pump);
+                *sheet, m_ctx.dialogs, [&](Spreadsheet&) { return SheetStatus::failure(whyNot); },
+                &m_ctx.pump);
         } else {
-            saved = pasteIntoWorkbook(*sheet, m_ctx.dialogs, text, *templatePath, target, existing, &m_ctx.pump);
+            saved =
+                pasteIntoWorkbook(*sheet, m_ctx.dialogs, text, *templatePath, target, existing, &m_ctx.pump);
         }
         m_result.end = saved ? AngleExportEnd::Saved : AngleExportEnd::SaveFailed;
         if (saved) m_result.workbook = target;
@@ -250,21 +258,23 @@ AngleRecordSpec angleRecordSpec(AngleAction action) {
 
 std::int32_t angleWord(char c1, char c2, char c3) {
     const std::int32_t v = (static_cast<unsigned char>(c1) - 0x30) * 4096 +
-                           (static_cast<unsigned char>(c2) - 0x30) * 64 + (static_cast<unsigned char>(c3) - 0x30);
+                           (static_cast<unsigned char>(c2) - 0x30) * 64 +
+                           (static_cast<unsigned char>(c3) - 0x30);
     return v > 0x7FFF ? v - 0x10000 : v;
 }
 
 AngleRecord decodeAngleRecord(std::string_view reply, const AngleRecordSpec& spec) {
     AngleRecord record;
-    if (spec.chars < 0 || spec.words < 0 || static_cast<std::size_t>(spec.words) * 3 > static_cast<std::size_t>(spec.chars) ||
+    if (spec.chars < 0 || spec.words < 0 ||
+        static_cast<std::size_t>(spec.words) * 3 > static_cast<std::size_t>(spec.chars) ||
         reply.size() != static_cast<std::size_t>(spec.chars) + kAngleLeadChars) {
         record.error = AngleRecordError::WrongLength;
         return record;
     }
     const std::string_view data = reply.substr(kAngleLeadChars);
     const std::size_t used = static_cast<std::size_t>(spec.words) * 3;
-    // A character outside the coding, or a first character carrying more than the word's 16 bits, is a damaged
-    // record: its words would be made up.
+    // A character outside the coding, or a first character carrying more than the word's 16 bits, is a
+    // damaged record: its words would be made up.
     for (std::size_t i = 0; i < used; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
         if (c < 0x30 || c > (i % 3 == 0 ? 0x3F : 0x6F)) {
@@ -273,7 +283,8 @@ AngleRecord decodeAngleRecord(std::string_view reply, const AngleRecordSpec& spe
         }
     }
     record.words.reserve(static_cast<std::size_t>(spec.words));
-    for (std::size_t i = 0; i < used; i += 3) record.words.push_back(angleWord(data[i], data[i + 1], data[i + 2]));
+    for (std::size_t i = 0; i < used; i += 3)
+        record.words.push_back(angleWord(data[i], data[i + 1], data[i + 2]));
     return record;
 }
 
@@ -301,8 +312,9 @@ AngleExportResult exportAngles(AngleExportContext& ctx, const AngleRecordSpec& s
 }
 
 int AngleExportResult::read(const std::array<AngleRecordOutcome, kAngleRecordsPerSeries>& series) const {
-    return static_cast<int>(std::count_if(series.begin(), series.end(),
-                                          [](const AngleRecordOutcome& o) { return o.state == AngleRecordState::Read; }));
+    return static_cast<int>(std::count_if(series.begin(), series.end(), [](const AngleRecordOutcome& o) {
+        return o.state == AngleRecordState::Read;
+    }));
 }
 
 }  // namespace avz

@@ -29,12 +29,12 @@ struct AngleRecordSpec {
 };
 AngleRecordSpec angleRecordSpec(AngleAction action);  // 2310 / 770 and 2181 / 727
 
-inline constexpr int kAngleLeadChars = 4;         // echo and status before the words; not examined
+inline constexpr int kAngleLeadChars = 4;  // echo and status before the words; not examined
 inline constexpr int kAngleRecordsPerSeries = 100;
-inline constexpr int kAngleFirstSeriesRow = 1;    // record r of the first series: column r from this row
+inline constexpr int kAngleFirstSeriesRow = 1;  // record r of the first series: column r from this row
 inline constexpr int kAngleSecondSeriesRow = 781;
-inline constexpr int kAngleTableRows = 1600;      // rows 0-1599 are pasted
-inline constexpr int kAngleTableColumns = 101;    // columns 0-100 are pasted
+inline constexpr int kAngleTableRows = 1600;        // rows 0-1599 are pasted
+inline constexpr int kAngleTableColumns = 101;      // columns 0-100 are pasted
 inline constexpr int kAngleRecordTimeoutMs = 3000;  // Timer7
 inline constexpr int kAngleProgressReadMax = 200;
 inline constexpr int kAngleProgressPasteMax = 1600;

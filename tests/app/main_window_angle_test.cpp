@@ -1,5 +1,5 @@
-// The "LDM Angle-Hosei " items of the main window against the simulated sensor on virtual time: the records in
-// the data record window's table, Timer7, the progress bar, the save, and the items that do nothing.
+// The "LDM Angle-Hosei " items of the main window against the simulated sensor on virtual time: the records
+// in the data record window's table, Timer7, the progress bar, the save, and the items that do nothing.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -32,7 +32,9 @@ struct Rig : test::SimBench {
     std::vector<std::string> calls;  // every call of every spreadsheet the export made
     int sheetsMade = 0;
 
-    Rig() : SimBench(sim::SimOptions{"LDM-PT"}), services{port, pump, dialogs, clock, settings, StartOptions{}, {}} {
+    Rig()
+        : SimBench(sim::SimOptions{"LDM-PT"}), services{port,     pump,           dialogs, clock,
+                                                        settings, StartOptions{}, {}} {
         port.attach("/dev/sim0", &sensor);
         windows = createAppWindows(services);
         windows.form1->showAndDetect();
@@ -101,9 +103,9 @@ TEST(AngleExportWindow, LDM38PTFillsTheDataRecordWindowAndSavesIntoTheShippedTem
     EXPECT_EQ(result.firstRead(), 100);
     EXPECT_EQ(result.secondRead(), 99);
     const std::string templ = (rig.dir / "templates" / "M0000_ANGLE.xlsx").string();
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"create", "setVisible(false)", "openWorkbook(" + templ + ")",
-                                                   "paste", "saveAs(" + (rig.dir / "angles.xlsx").string() + ", refuse)",
-                                                   "quit"}));
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{
+                             "create", "setVisible(false)", "openWorkbook(" + templ + ")", "paste",
+                             "saveAs(" + (rig.dir / "angles.xlsx").string() + ", refuse)", "quit"}));
     EXPECT_EQ(rig.port.written().substr(0, 8), "$A1\n$A2\n");
     EXPECT_EQ(rig.port.written().substr(rig.port.written().size() - 8), "$A3\n$A0\n");
 }

@@ -1,5 +1,5 @@
-// The angle read-out takes the port from the real reader thread at the end of a batch and gives it back: TRead
-// and SerialLink against avuzevi-sim, paced at 115200 baud, with what the sensor received logged.
+// The angle read-out takes the port from the real reader thread at the end of a batch and gives it back:
+// TRead and SerialLink against avuzevi-sim, paced at 115200 baud, with what the sensor received logged.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -72,8 +72,12 @@ public:
     }
     void refreshRecordTable() override {}
     void putOnClipboard(const std::string&) override {}
-    std::optional<std::string> angleTemplate(std::string&) override { return std::string("M0000_ANGLE.xlsx"); }
-    std::unique_ptr<Spreadsheet> newSpreadsheet() override { return std::make_unique<test::FakeSpreadsheet>(); }
+    std::optional<std::string> angleTemplate(std::string&) override {
+        return std::string("M0000_ANGLE.xlsx");
+    }
+    std::unique_ptr<Spreadsheet> newSpreadsheet() override {
+        return std::make_unique<test::FakeSpreadsheet>();
+    }
     TextGrid table;
 };
 
@@ -83,8 +87,8 @@ TEST(AngleHandOverE2E, TheReadOutHasThePortToItselfAndPollingGoesOnAfterIt) {
     fs::create_directories(dir);
     const fs::path log = dir / "sent";
     // Short records keep the paced run short; the exchange is told their length.
-    test::SimProcess sim({"--model", "LDM-PT", "--baud", "115200", "--pace", "--log", log.string(), "--angle-words",
-                          "10", "--angle-silent", "1", "2"});
+    test::SimProcess sim({"--model", "LDM-PT", "--baud", "115200", "--pace", "--log", log.string(),
+                          "--angle-words", "10", "--angle-silent", "1", "2"});
     ASSERT_TRUE(sim.ok());
     SerialLink link;
     ASSERT_TRUE(link.open(sim.path(), 115200)) << link.lastError();
@@ -106,16 +110,19 @@ TEST(AngleHandOverE2E, TheReadOutHasThePortToItselfAndPollingGoesOnAfterIt) {
     const auto started = std::chrono::steady_clock::now();
     const AngleExportResult result = exportAngles(ctx, AngleRecordSpec{30, 10});
     const auto tookMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     std::cout << "angle read-out: " << tookMs << " ms\n";
 
     // Record 2 of the first series never came: one message after Timer7's 3000 ms, and the run went on.
-    EXPECT_EQ(dialogs.shown, (std::vector<test::Shown>{{"TIMEOUT ERROR", "FRAM READ", Buttons::Ok, Icon::Error}}));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<test::Shown>{{"TIMEOUT ERROR", "FRAM READ", Buttons::Ok, Icon::Error}}));
     EXPECT_GE(tookMs, 3000);
     EXPECT_EQ(result.firstRead(), 99);
     EXPECT_EQ(result.secondRead(), 100);
     EXPECT_EQ(result.end, AngleExportEnd::NotSaved);
-    for (const int r : {1, 3, 100}) EXPECT_EQ(host.table.cell(r, 10), std::to_string(sim::simAngleWord(1, r, 9)));
+    for (const int r : {1, 3, 100})
+        EXPECT_EQ(host.table.cell(r, 10), std::to_string(sim::simAngleWord(1, r, 9)));
     EXPECT_EQ(host.table.cell(2, 1), "");
     EXPECT_EQ(host.table.cell(77, 781), std::to_string(sim::simAngleWord(2, 77, 0)));
 

@@ -40,14 +40,16 @@ TEST(AnglesCliE2E, TheWorkbookHoldsTheWordsTheSensorSent) {
     test::SimProcess sim({"--model", "LDM-PT", "--baud", "115200", "--angle-silent", "2", "3"});
     ASSERT_TRUE(sim.ok());
     const std::string out = (dir / "angles").string();
-    const auto r = test::runProgram({kCli, "--port", sim.path(), "--baud", "115200", "angles", "export", out}, 120000);
+    const auto r =
+        test::runProgram({kCli, "--port", sim.path(), "--baud", "115200", "angles", "export", out}, 120000);
     // Record 3 of the second series did not come: the run fails, the workbook is saved all the same.
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, "first: 100/100\nsecond: 99/100\nsaved: " + out + ".xlsx\n");
     EXPECT_EQ(r.err, "[FRAM READ] TIMEOUT ERROR\nsecond record 3: no reply within 3000 ms\n");
     ASSERT_TRUE(fs::exists(out + ".xlsx"));
 
-    // Read back through the spreadsheet seam: the table's row 0 is the sheet's row 4, column r is column r + 1.
+    // Read back through the spreadsheet seam: the table's row 0 is the sheet's row 4, column r is column r
+    // + 1.
     XlsxSpreadsheet sheet;
     ASSERT_TRUE(sheet.create());
     ASSERT_TRUE(sheet.openWorkbook(out + ".xlsx"));
@@ -71,8 +73,8 @@ TEST(AnglesCliE2E, TheWorkbookHoldsTheWordsTheSensorSent) {
                     continue;
                 }
                 ASSERT_TRUE(c) << c.status.reason();
-                ASSERT_EQ(c.value, sim::simAngleWord(series, rec, i)) << "series " << series << " record " << rec
-                                                                       << " word " << i;
+                ASSERT_EQ(c.value, sim::simAngleWord(series, rec, i))
+                    << "series " << series << " record " << rec << " word " << i;
                 ++compared;
             }
             EXPECT_FALSE(sheet.cell(firstRow + 770, rec + 1)) << "nothing past the record's words";
@@ -137,9 +139,11 @@ TEST(AnglesCliE2E, AnExistingFileOrTheTemplateIsRefusedBeforeTheSensorIsAsked) {
     EXPECT_EQ(fileText(templ), "template");
     EXPECT_EQ(fileText(log).find("$A"), std::string::npos);
 
-    for (const std::vector<std::string>& usage :
-         {std::vector<std::string>{"angles"}, {"angles", "export"}, {"angles", "export", "--record", "17PT", "x"},
-          {"angles", "import", "x"}, {"angles", "export", "a", "b"}}) {
+    for (const std::vector<std::string>& usage : {std::vector<std::string>{"angles"},
+                                                  {"angles", "export"},
+                                                  {"angles", "export", "--record", "17PT", "x"},
+                                                  {"angles", "import", "x"},
+                                                  {"angles", "export", "a", "b"}}) {
         std::vector<std::string> argv{kCli};
         argv.insert(argv.end(), usage.begin(), usage.end());
         EXPECT_EQ(test::runProgram(argv, 60000).exitCode, 2) << usage.back();

@@ -1,5 +1,7 @@
-// The angle-correction export: the record decoding, the paste text, and the whole read-out and save against the
-// simulated sensor on virtual time, with its time-outs, faults, save dialog and the reader's pause.
+// The angle-correction export: the record decoding, the paste text, and the whole read-out and save against
+// the simulated sensor on virtual time, with its time-outs, faults, save dialog and the reader's pause.
+#include "tools/angle_export.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "support/fake_spreadsheet.h"
 #include "support/scripted_dialogs.h"
 #include "support/virtual_pump.h"
-#include "tools/angle_export.h"
 
 namespace avz {
 namespace {
@@ -21,8 +22,8 @@ using test::Shown;
 
 const Shown kTimeout{"TIMEOUT ERROR", "FRAM READ", Buttons::Ok, Icon::Error};
 const Shown kNotConnected{"SENSOR IS NOT CONNECTED", "CONNECTION ERROR", Buttons::Ok, Icon::Error};
-const Shown kOverwrite{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE", Buttons::YesNo,
-                       Icon::Warning};
+const Shown kOverwrite{"File Name Already Exist \n\n Overwrite the current file?", "FILE SAVE",
+                       Buttons::YesNo, Icon::Warning};
 
 std::string encodeWord(std::int32_t w) {
     const auto v = static_cast<std::uint32_t>(w) & 0xFFFFu;
@@ -66,7 +67,8 @@ TEST(AngleRecord, OnlyTheRecordLengthPlusFourIsUsed) {
     std::string other = reply;
     other.replace(0, 4, "xyz1");
     EXPECT_EQ(decodeAngleRecord(other, pt).words, words);
-    for (const std::string& wrong : {reply.substr(0, 2313), reply + "0", std::string(), std::string("$A20")}) {
+    for (const std::string& wrong :
+         {reply.substr(0, 2313), reply + "0", std::string(), std::string("$A20")}) {
         const AngleRecord r = decodeAngleRecord(wrong, pt);
         EXPECT_EQ(r.error, AngleRecordError::WrongLength) << wrong.size();
         EXPECT_TRUE(r.words.empty());
@@ -86,9 +88,9 @@ TEST(AngleRecord, ACharacterOutsideTheCodingSpoilsTheRecord) {
         std::size_t at;
         char c;
         bool spoils;
-    } kCases[] = {{4, '/', true},     {4, '@', true},     {4, '?', false},  {5, 'p', true},   {5, 'o', false},
-                  {6, '\0', true},    {1000, '\xff', true}, {1000, 'o', true}, {2312, '\n', true}, {2311, '@', true},
-                  {2313, '@', false}, {2, 'p', false}};
+    } kCases[] = {{4, '/', true},     {4, '@', true},    {4, '?', false},      {5, 'p', true},
+                  {5, 'o', false},    {6, '\0', true},   {1000, '\xff', true}, {1000, 'o', true},
+                  {2312, '\n', true}, {2311, '@', true}, {2313, '@', false},   {2, 'p', false}};
     for (const auto& c : kCases) {
         std::string reply = good;
         reply[c.at] = c.c;
@@ -297,8 +299,10 @@ std::string repeat(const std::string& s, int n) {
 void expectRecord(const TextGrid& table, int series, int record, int words, bool present) {
     const int first = series == 1 ? kAngleFirstSeriesRow : kAngleSecondSeriesRow;
     for (int i = 0; i < words; ++i) {
-        const std::string want = present ? std::to_string(sim::simAngleWord(series, record, i)) : std::string();
-        ASSERT_EQ(table.cell(record, first + i), want) << "series " << series << " record " << record << " word " << i;
+        const std::string want =
+            present ? std::to_string(sim::simAngleWord(series, record, i)) : std::string();
+        ASSERT_EQ(table.cell(record, first + i), want)
+            << "series " << series << " record " << record << " word " << i;
     }
     EXPECT_EQ(table.cell(record, first + words), "") << "series " << series << " record " << record;
 }
@@ -330,9 +334,10 @@ TEST(AngleExport, BothSeriesLandInTheTableAndTheTemplateIsSavedUnderTheChosenNam
 
     // The paste went to the clipboard and into the template, saved as a new file, then quit.
     EXPECT_EQ(rig.host.clipboard, anglePasteText(t));
-    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"create", "setVisible(false)",
-                                                        "openWorkbook(" + *rig.host.templatePath + ")", "paste",
-                                                        "saveAs(" + rig.target("angles.xlsx") + ", refuse)", "quit"}));
+    EXPECT_EQ(rig.host.calls,
+              (std::vector<std::string>{"create", "setVisible(false)",
+                                        "openWorkbook(" + *rig.host.templatePath + ")", "paste",
+                                        "saveAs(" + rig.target("angles.xlsx") + ", refuse)", "quit"}));
     EXPECT_EQ(rig.host.pastes, std::vector<std::string>{anglePasteText(t)});
     ASSERT_EQ(rig.dialogs.fileDialogs.size(), 1u);
     EXPECT_EQ(rig.dialogs.fileDialogs[0].initialName, "untitled");
@@ -471,8 +476,8 @@ TEST(AngleExport, TheSaveDialogDecidesWhetherAndWhereTheWorkbookGoes) {
         rig.dialogs.answer(Answer::Yes);
         EXPECT_EQ(rig.run().end, AngleExportEnd::SaveFailed);
         EXPECT_EQ(rig.dialogs.shown.back(),
-                  (Shown{"The template cannot be saved over itself.\n\nChoose another file.", "ERROR", Buttons::Ok,
-                         Icon::Error}));
+                  (Shown{"The template cannot be saved over itself.\n\nChoose another file.", "ERROR",
+                         Buttons::Ok, Icon::Error}));
         EXPECT_EQ(rig.host.sheetsMade, 0);
         EXPECT_EQ(rig.gate.resumes, 1);
     }
@@ -485,7 +490,8 @@ TEST(AngleExport, ASpreadsheetFailureShowsItsDialogAndQuits) {
         rig.host.failOn = FakeSpreadsheet::Op::SaveAs;
         rig.dialogs.nextSave(rig.target("out.xlsx"));
         EXPECT_EQ(rig.run().end, AngleExportEnd::SaveFailed);
-        EXPECT_EQ(rig.dialogs.shown, (std::vector<Shown>{{error + "disk full", "Error", Buttons::Ok, Icon::Error}}));
+        EXPECT_EQ(rig.dialogs.shown,
+                  (std::vector<Shown>{{error + "disk full", "Error", Buttons::Ok, Icon::Error}}));
         EXPECT_EQ(rig.host.calls.back(), "quit");
         EXPECT_EQ(rig.gate.resumes, 1);
         expectRecord(rig.host.table, 1, 1, 770, true);
@@ -495,8 +501,9 @@ TEST(AngleExport, ASpreadsheetFailureShowsItsDialogAndQuits) {
         rig.host.templatePath.reset();
         rig.dialogs.nextSave(rig.target("out.xlsx"));
         EXPECT_EQ(rig.run().end, AngleExportEnd::SaveFailed);
-        EXPECT_EQ(rig.dialogs.shown,
-                  (std::vector<Shown>{{error + "no angle template here", "Error", Buttons::Ok, Icon::Error}}));
+        EXPECT_EQ(
+            rig.dialogs.shown,
+            (std::vector<Shown>{{error + "no angle template here", "Error", Buttons::Ok, Icon::Error}}));
         EXPECT_EQ(rig.host.calls, std::vector<std::string>{"quit"});
     }
 }
