@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QTableView>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -121,6 +122,31 @@ TEST(AngleExportWindow, ACancelledSaveKeepsTheTableAndTouchesNoSpreadsheet) {
     EXPECT_EQ(rig.sheetsMade, 0);
     EXPECT_EQ(rig.record().cellText(42, 781 + 726), std::to_string(sim::simAngleWord(2, 42, 726)));
     EXPECT_EQ(rig.record().cellText(42, 728), "");
+}
+
+TEST(AngleExportWindow, ClicksDuringTheReadOutStartNoOtherExchange) {
+    Rig rig;
+    rig.connect();
+    int clicks = 0;
+    int maximumWhileReading = 0;
+    rig.pump.onEvents([&] {
+        // Record 50 is on its way: the user tries the read-out again and an area read.
+        if (clicks == 0 && rig.port.written().size() == 4 + 50 * 4) {
+            ++clicks;
+            maximumWhileReading = rig.main().progressBar()->maximum();
+            rig.action("LDM38PT1")->trigger();
+            rig.action("AreaRead1")->trigger();
+        }
+    });
+    rig.action("LDM38PT1")->trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(maximumWhileReading, 200);
+    EXPECT_TRUE(rig.dialogs.shown.empty());
+    const std::string sent = rig.port.written();
+    EXPECT_EQ(sent.find("$FR"), std::string::npos);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 202);
+    EXPECT_EQ(rig.main().lastAngleExport().firstRead(), 100);
+    EXPECT_EQ(rig.main().lastAngleExport().secondRead(), 100);
 }
 
 TEST(AngleExportWindow, TheOtherItemsDoNothingAndADisconnectedPortSendsNothing) {
