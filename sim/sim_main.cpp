@@ -34,6 +34,7 @@ int usage(const char* why) {
                  "                   [--io-reject on|off]\n"
                  "                   [--inspect-samples FILE] [--inspect-fault hex|short|status|silent]\n"
                  "                   [--inspect-fault-every K] [--target MM] [--capture-offset N]\n"
+                 "                   [--angle-words N] [--angle-silent S R] [--angle-short S R]\n"
                  "--flash-out: the flash (0xA0000..0xFFFFF, raw) goes to PATH at every $CE and at exit.\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
@@ -47,13 +48,17 @@ int usage(const char* why) {
                  "           fram-confirm-fail on|off, fram-stuck W|off,\n"
                  "           and the --io- settings without their dashes (io-inputs N ...),\n"
                  "           inspect-samples FILE|default, inspect-fault KIND EVERY|off,\n"
-                 "           target MM|off, capture-offset N.\n"
+                 "           target MM|off, capture-offset N,\n"
+                 "           angle-words N, angle-silent S R|off, angle-short S R|off.\n"
                  "--inspect-samples: answer inspection requests with these samples, one a line (15 or 21\n"
                  "           integers), cycled; --inspect-fault: make every K-th answer faulty (K from\n"
                  "           --inspect-fault-every, default 1).\n"
                  "--target: 15-field inspection answers follow a target at MM millimetres (Final = MM plus\n"
                  "           --capture-offset N, Dist0 = MM mod 2818, Dist1 = MM mod 3220, levels 7000, AGC\n"
-                 "           400 + MM/100), wobbling by -2..2 with a sum of 0 over any 10 answers.\n";
+                 "           400 + MM/100), wobbling by -2..2 with a sum of 0 over any 10 answers.\n"
+                 "--angle-words: words of each angle record (\"$A2\", \"$A3\"; default 770); --angle-silent\n"
+                 "           and --angle-short: record R of series S (1: \"$A2\", 2: \"$A3\", counted from \"$A1\")\n"
+                 "           gets no answer, or comes one character short.\n";
     return 2;
 }
 
@@ -185,6 +190,11 @@ int main(int argc, char** argv) {
         } else if (a == "--target" || a == "--capture-offset") {
             const char* v = value("MM");
             const auto why = avz::sim::applyCaptureControl({a.substr(2), v ? v : ""}, sensorOptions.inspect.capture);
+            if (!why || !why->empty()) return usage(why ? why->c_str() : "unknown option");
+        } else if (a.rfind("--angle-", 0) == 0 && avz::sim::angleControlArity(a.substr(2)) >= 0) {
+            std::vector<std::string> words{a.substr(2)};
+            for (int k = 0; k < avz::sim::angleControlArity(words[0]) && i + 1 < argc; ++k) words.push_back(argv[++i]);
+            const auto why = avz::sim::applyAngleControl(words, sensorOptions.angle);
             if (!why || !why->empty()) return usage(why ? why->c_str() : "unknown option");
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);

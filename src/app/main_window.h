@@ -37,6 +37,7 @@
 #include "tools/inspection_decoder.h"
 #include "tools/correction_workbench.h"
 #include "tools/fram_editor.h"
+#include "tools/angle_export.h"
 #include <QImage>
 #include <string_view>
 
@@ -102,6 +103,7 @@ public:
         attachInspection();
         attachFramWindows();
         attachCorrection();
+        attachAngleExport();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -804,6 +806,27 @@ private:
     void attachFramWindows();
     // Shared so that the shell's constructor needs no complete type of it.
     std::shared_ptr<FramBridge> m_framBridge;
+
+    // The angle-correction export of the "Develop" menu's "LDM Angle-Hosei " items.
+public:
+    // The spreadsheet the export saves through: the program's own .xlsx one unless a test gives another.
+    void setAngleSpreadsheet(std::function<std::unique_ptr<avz::Spreadsheet>()> make) {
+        m_angleSpreadsheet = std::move(make);
+    }
+    // What the last export did.
+    const avz::AngleExportResult& lastAngleExport() const { return m_lastAngleExport; }
+
+public slots:
+    void LDMAngleHosei1Click() {}
+    void LDM38PT1Click();
+    void LDM17HC1Click();
+
+private:
+    class AngleHost;
+    void attachAngleExport();
+    void runAngleExport(avz::AngleAction action);
+    std::function<std::unique_ptr<avz::Spreadsheet>()> m_angleSpreadsheet;
+    avz::AngleExportResult m_lastAngleExport;
 
     // The coordinate read-out of status panel 2, kept true when the scale changes under a still pointer and
     // while a handle is dragged.

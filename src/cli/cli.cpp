@@ -10,6 +10,7 @@
 #include "areas/area_file.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
+#include "cli/cli_angles.h"
 #include "cli/cli_firmware.h"
 #include "cli/cli_io.h"
 #include "cli/cli_correction.h"
@@ -123,6 +124,12 @@ const char* kHelp =
     "  correction save --table T.tsv OUT.xlsx\n"
     "                       paste the whole table into a new workbook OUT.xlsx\n"
     "  templates DIR        write the shipped templates M0000_HOSEI.xlsx and M0000_ANGLE.xlsx into DIR\n"
+    "  angles export [--record 38PT|17HC] [--template PATH] OUT.xlsx\n"
+    "                       read both series of 100 angle records (\"LDM-38PT\": 770 words, \"LDM-17HC\": 727)\n"
+    "                       into the angle template (the shipped M0000_ANGLE.xlsx unless given) and save it\n"
+    "                       as the new workbook OUT (\".xlsx\" added to a name without one); prints\n"
+    "                       \"first: N/100\" and \"second: M/100\"; exit 1 when a record is missing (saved all\n"
+    "                       the same)\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -365,6 +372,18 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         SensorModel model;
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
         return correctionCapture(link, pump, session.flags(), model, correctionArgs, dialogs, clock, io.out, io.err);
+    }
+    if (command == "angles") {
+        AnglesArgs anglesArgs;
+        std::string why;
+        if (!parseAnglesArgs(rest, anglesArgs, why)) return usage(io, why);
+        std::string workbook;
+        if (!prepareAnglesExport(anglesArgs, workbook, dialogs)) return 1;
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        return anglesExport(link, pump, anglesArgs, workbook, dialogs, io.out, io.err);
     }
     if (command == "play-info") {
         if (rest.size() != 1) return usage(io, "play-info takes FILE");
