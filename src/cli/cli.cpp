@@ -13,6 +13,7 @@
 #include "cli/cli_firmware.h"
 #include "cli/cli_io.h"
 #include "cli/cli_correction.h"
+#include "cli/cli_correction_upload.h"
 #include "cli/cli_fram.h"
 #include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
@@ -122,6 +123,10 @@ const char* kHelp =
     "                       template and save it as the new workbook OUT.xlsx\n"
     "  correction save --table T.tsv OUT.xlsx\n"
     "                       paste the whole table into a new workbook OUT.xlsx\n"
+    "  correction upload WORKBOOK.xlsx [--sensor S0500000]\n"
+    "                       detect; read the computed correction workbook, choose the first fit within\n"
+    "                       the accuracy limit (prints \"degree:\"), write the tables and the sensor number\n"
+    "                       into the flash at 19200 baud with read-back (prints \"blocks: 154\")\n"
     "  templates DIR        write the shipped templates M0000_HOSEI.xlsx and M0000_ANGLE.xlsx into DIR\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
@@ -352,6 +357,16 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         std::string why;
         const int rc = templatesCommand(rest, dialogs, io.out, why);
         return rc == 2 ? usage(io, why) : rc;
+    }
+    if (command == "correction" && !rest.empty() && rest[0] == "upload") {
+        const std::string port = !g.ports.empty() ? g.ports.front() : simPath;
+        FirmwareCli upload{io, dialogs, pump, searchPorts, port, g.baud,
+                           [&](CliSession& session, SensorModel& model) {
+                               return detectSensor(session, g.ports, g.modelCaption, model, dialogs);
+                           }};
+        std::string why;
+        const int code = correctionUpload(rest, upload, why);
+        return code == 2 ? usage(io, why) : code;
     }
     if (command == "correction") {
         CorrectionArgs correctionArgs;
