@@ -35,6 +35,7 @@
 #include "view/view_renderer.h"
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
+#include "tools/correction_upload.h"
 #include "tools/correction_workbench.h"
 #include "tools/fram_editor.h"
 #include <QImage>
@@ -779,6 +780,12 @@ public slots:
 private:
     void attachCorrection();
     void restartCorrectionAveraging();
+
+    // The correction data upload of the workbench: this window's link, speed, "Com Close" and "Reconnect".
+private:
+    class CorrectionUploadHost;
+    avz::CorrectionUploadLink& correctionUploadLink();
+    std::shared_ptr<CorrectionUploadHost> m_correctionUploadLink;
 
     // The FRAM editor and the mode select window.
 public:

@@ -112,7 +112,7 @@ public:
     CorrectionImage();
     // Words of a region, three characters each from its first slot.
     void encode(CorrectionRegion region, const std::vector<std::uint16_t>& words);
-    const std::string& slots() const { return m_slots; }
+    const std::string& text() const { return m_slots; }
     // The 384 characters of block b of a region.
     std::string_view block(CorrectionRegion region, int b) const;
 

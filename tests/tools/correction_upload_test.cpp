@@ -72,13 +72,13 @@ TEST(CorrectionFit, AnEmptyResidualIsAnAutomationFailureNotAZero) {
 
 TEST(CorrectionImageTest, WordsSensorNumberAndAddresses) {
     CorrectionImage image;
-    EXPECT_EQ(image.slots().size(), 64552u);
-    EXPECT_EQ(image.slots().find_first_not_of('0'), std::string::npos);
+    EXPECT_EQ(image.text().size(), 64552u);
+    EXPECT_EQ(image.text().find_first_not_of('0'), std::string::npos);
     image.encode(CorrectionRegion::AgcF1, {0xFFFF, 0x0102});
     // -1 as its low 16 bits: 0x3F, 0x6F, 0x6F.
-    EXPECT_EQ(image.slots().substr(40700, 6), std::string("?oo042"));
+    EXPECT_EQ(image.text().substr(40700, 6), std::string("?oo042"));
     EXPECT_EQ(image.block(CorrectionRegion::AgcF1, 0).substr(0, 6), "?oo042");
-    EXPECT_EQ(image.slots()[40699], '0');
+    EXPECT_EQ(image.text()[40699], '0');
     EXPECT_EQ(image.block(CorrectionRegion::SerialNo, 0).size(), 384u);
 
     const auto words = sensorNumberWords("S", "050", "1234");
