@@ -252,6 +252,8 @@ CorrectionUploadOutcome CorrectionUpload::readWorkbook(Spreadsheet& sheet, Corre
                               {&tables.agcF0, L::kAgcF0Column, L::kAgcRows},
                               {&tables.agcF1, L::kAgcF1Column, L::kAgcRows}};
     for (const Source& s : sources) s.table->reserve(static_cast<std::size_t>(s.rows));
+    // A request left from an earlier close of the workbench is no request to stop this reading.
+    m_window.clearAbortRequest();
     for (int w = 0; w < L::kTableRows; ++w) {
         m_window.setProgress(w + 1);
         m_window.setStatusLabel(std::to_string(w));

@@ -471,6 +471,13 @@ TEST(CorrectionUploadRun, WorkbookFaultsSendNothing) {
         {"closed while reading", [](UploadRig& r) { r.window.abortAtProgress = 100; }, CorrectionUploadOutcome::Aborted,
          {}, {}, true},
     };
+    // An abort request left from closing the workbench before "Upload " was pressed stops nothing.
+    {
+        UploadRig rig;
+        UploadWorkbook{{{0, 0}}}.fill(rig.sheet);
+        rig.window.abort = true;
+        EXPECT_EQ(rig.upload.Button2Click(rig.sheet), CorrectionUploadOutcome::Complete);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UploadRig rig;
@@ -491,7 +498,7 @@ TEST(CorrectionUploadRun, WorkbookFaultsSendNothing) {
         }
         if (c.outcome == CorrectionUploadOutcome::Aborted) {
             EXPECT_FALSE(rig.window.abort);
-            EXPECT_EQ(rig.window.abortsCleared, 1);
+            EXPECT_EQ(rig.window.abortsCleared, 2);
             // The reading stopped at the row it was told to.
             EXPECT_LT(rig.sheet.calls.size(), 17u + 5u * 100u);
         }
