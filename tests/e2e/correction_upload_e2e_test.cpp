@@ -13,6 +13,7 @@
 #include "support/sim_process.h"
 #include "tools/correction_templates.h"
 #include "tools/correction_upload.h"
+#include "tools/plain_correction_workbook.h"
 
 namespace avz {
 namespace {
@@ -114,6 +115,22 @@ TEST(CorrectionUploadE2E, ComputedWorkbookIntoTheSimulatorsFlash) {
     EXPECT_EQ(word(flash, 0xFE000), 0x0053);
     EXPECT_EQ(word(flash, 0xFE002), 0x1234);
     EXPECT_EQ(word(flash, 0xFE004), 0x0050);
+}
+
+TEST(CorrectionUploadE2E, AFailedStartStopsWithItsMessage) {
+    test::FirmwareTempDir dir("e2e-correction-start");
+    const auto workbook = dir / "plain.xlsx";
+    ASSERT_EQ(test::writePlainCorrectionWorkbook(workbook), "");
+    const auto log = dir / "sent.log";
+    test::SimProcess sim({"--model", "LDM-PT", "--status-one", "$CS", "--log", log.string()});
+    ASSERT_TRUE(sim.ok());
+    const auto r = test::runProgram({kCli, "--port", sim.path(), "correction", "upload", workbook.string()}, 60000);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "degree: 4\n");
+    EXPECT_NE(r.err.find("[ERROR] StartCOMMAND ERROR\nRESTART AND TRY AGAIN\n"), std::string::npos) << r.err;
+    sim.stop();
+    const std::string sent = test::readFile(log);
+    EXPECT_EQ(sent.substr(sent.size() - 7), "$P\n$CS\n");
 }
 
 TEST(CorrectionUploadE2E, AnotherModelIsNotAvailable) {

@@ -17,16 +17,14 @@
 #include "app/qt_pump.h"
 #include "firmware/firmware_fixtures.h"
 #include "link/serial_link.h"
-#include "sheet/xlsx_spreadsheet.h"
 #include "support/scripted_dialogs.h"
 #include "support/sim_process.h"
 #include "tools/correction_upload.h"
 #include "tools/correction_window.h"
+#include "tools/plain_correction_workbook.h"
 
 namespace avz {
 namespace {
-
-using L = CorrectionWorkbookLayout;
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
@@ -38,34 +36,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-// A computed workbook written as plain numbers: candidate 0 fits, every table cell of its columns is filled.
-std::string writeWorkbook(const std::filesystem::path& path) {
-    std::string text;
-    const int lastColumn = L::finalColumn(0);
-    for (int row = 1; row < L::kTableFirstRow + L::kTableRows; ++row) {
-        for (int column = 1; column <= lastColumn; ++column) {
-            const bool residual = row >= L::kResidualFirstRow && row <= L::kResidualLastRow && column == L::fitColumn(0);
-            const bool table = row >= L::kTableFirstRow &&
-                               (column == L::fitColumn(0) - 1 || column == L::fitColumn(0) || column == lastColumn ||
-                                ((column == L::kAgcF0Column || column == L::kAgcF1Column) &&
-                                 row < L::kTableFirstRow + L::kAgcRows));
-            if (residual) text.append("3");
-            else if (table) text.append(std::to_string(row % 1000));
-            if (column < lastColumn) text.push_back('\t');
-        }
-        text.push_back('\n');
-    }
-    XlsxSpreadsheet sheet;
-    if (!sheet.create() || !sheet.addWorkbook() || !sheet.paste(text)) return "paste failed";
-    const SheetStatus saved = sheet.saveAs(path.string());
-    sheet.quit();
-    return saved.ok() ? std::string() : saved.reason();
-}
-
 TEST(CorrectionUploadGuiE2E, UploadTakesThePortFromTheReaderAndAFailureLeavesItParked) {
     test::FirmwareTempDir dir("correction-gui-e2e");
     const auto workbook = dir / "computed.xlsx";
-    ASSERT_EQ(writeWorkbook(workbook), "");
+    ASSERT_EQ(test::writePlainCorrectionWorkbook(workbook), "");
     const auto log = dir / "sent.log";
     test::SimProcess sim({"--pace", "--model", "LDM-PT", "--log", log.string(), "--fw-reject-write", "C0000", "once"});
     ASSERT_TRUE(sim.ok());
