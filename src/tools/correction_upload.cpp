@@ -280,10 +280,28 @@ CorrectionUploadOutcome CorrectionUpload::readWorkbook(Spreadsheet& sheet, Corre
     return CorrectionUploadOutcome::Complete;
 }
 
+// Marks the upload running for as long as a handler runs.
+class CorrectionUpload::Running {
+public:
+    explicit Running(bool& flag) : m_flag(flag), m_first(!flag) { m_flag = true; }
+    ~Running() {
+        if (m_first) m_flag = false;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    bool first() const { return m_first; }
+
+private:
+    bool& m_flag;
+    bool m_first;
+};
+
 CorrectionUploadOutcome CorrectionUpload::Button2Click(Spreadsheet& sheet) {
     if (!correctionUploadAvailable(m_link.modelName())) return m_last = CorrectionUploadOutcome::NotAvailable;
-    // A click let through by another exchange's wait loop must not close the port under it.
-    if (m_link.lock().busy()) return m_last = CorrectionUploadOutcome::Busy;
+    // A click let through by another exchange's wait loop, or by this upload's own, must not close the port
+    // under it nor start a second upload inside it.
+    const Running running(m_running);
+    if (!running.first() || m_link.lock().busy()) return CorrectionUploadOutcome::Busy;
     const std::string letter = m_window.sensorLetter(), lot = m_window.sensorLot(), serial = m_window.sensorSerial();
     if (!validSensorNumber(letter, lot, serial))
         return fail(kInvalidSensorNumberText, kUploadErrorCaption, CorrectionUploadOutcome::InvalidSensorNumber);
@@ -342,7 +360,7 @@ CorrectionUploadOutcome CorrectionUpload::Button2Click(Spreadsheet& sheet) {
     m_window.setProgress(++progress);
     m_encoded = true;
     m_window.setUploadEnabled(false);
-    return Button8Click();
+    return runFrom(Step::Prepare);
 }
 
 CorrectionUploadOutcome CorrectionUpload::Button8Click() {
@@ -350,15 +368,18 @@ CorrectionUploadOutcome CorrectionUpload::Button8Click() {
 }
 
 CorrectionUploadOutcome CorrectionUpload::Button9Click() {
-    return runFrom(Step::Prepare);
+    const Running running(m_running);
+    return running.first() ? runFrom(Step::Prepare) : CorrectionUploadOutcome::Busy;
 }
 
 CorrectionUploadOutcome CorrectionUpload::Button10Click() {
-    return runFrom(Step::Write);
+    const Running running(m_running);
+    return running.first() ? runFrom(Step::Write) : CorrectionUploadOutcome::Busy;
 }
 
 CorrectionUploadOutcome CorrectionUpload::Button11Click() {
-    return runFrom(Step::End);
+    const Running running(m_running);
+    return running.first() ? runFrom(Step::End) : CorrectionUploadOutcome::Busy;
 }
 
 CorrectionUploadOutcome CorrectionUpload::runFrom(Step step) {

@@ -244,6 +244,7 @@ public:
     CorrectionUploadOutcome lastOutcome() const { return m_last; }
 
 private:
+    class Running;
     enum class Step { Prepare, Write, End };
     CorrectionUploadOutcome readWorkbook(Spreadsheet& sheet, CorrectionTables& tables);
     CorrectionUploadOutcome runFrom(Step step);
@@ -263,6 +264,8 @@ private:
     std::optional<int> m_degree;
     int m_blocksWritten = 0;
     CorrectionUploadOutcome m_last = CorrectionUploadOutcome::NoImage;
+    // A click let through by the upload's own waits must not start a second one inside it.
+    bool m_running = false;
     SheetStatus m_sheetFailure;
     std::string m_outOfRange;
 };

@@ -71,6 +71,7 @@ public:
         progress = position;
         ++progressSteps;
         if (abortAtProgress > 0 && position == abortAtProgress) abort = true;
+        if (onProgress) onProgress(position);
     }
     void setDegree(int d) override { degree = d; }
     void setUploadEnabled(bool enabled) override { uploadEnabled.push_back(enabled); }
@@ -91,6 +92,7 @@ public:
     int progress = 0;
     long progressSteps = 0;
     int abortAtProgress = 0;
+    std::function<void(int)> onProgress;  // a click while the upload runs, as its waits let one through
     int degree = 0;
     std::vector<bool> uploadEnabled;
     int raised = 0;

@@ -418,6 +418,24 @@ TEST(CorrectionUploadRun, TheStepButtonsRunTheRestOfTheChain) {
     }
     EXPECT_TRUE(fresh.tap.written.empty());
 
+    // Clicks let through while the upload reads the workbook or writes the blocks are refused.
+    {
+        UploadRig nested;
+        UploadWorkbook{{{0, 0}}}.fill(nested.sheet);
+        std::vector<CorrectionUploadOutcome> refused;
+        nested.window.onProgress = [&](int position) {
+            if (position != 50) return;
+            refused.push_back(nested.upload.Button2Click(nested.sheet));
+            refused.push_back(nested.upload.Button9Click());
+            refused.push_back(nested.upload.Button10Click());
+            refused.push_back(nested.upload.Button11Click());
+        };
+        EXPECT_EQ(nested.upload.Button2Click(nested.sheet), CorrectionUploadOutcome::Complete);
+        // Once while reading row 50, once while writing block 50.
+        EXPECT_EQ(refused, std::vector<CorrectionUploadOutcome>(8, CorrectionUploadOutcome::Busy));
+        EXPECT_EQ(nested.sent(), wholeUpload("LDM"));
+    }
+
     // Another exchange holds the port: refused, nothing sent.
     const ExchangeLock::Hold other(rig.lock);
     rig.tap.written.clear();
