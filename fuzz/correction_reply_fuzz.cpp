@@ -15,7 +15,8 @@ namespace {
 // The reply bytes, handed out in chunks whose sizes come from the input too.
 class Line : public avz::Port {
 public:
-    Line(std::string bytes, std::size_t chunk) : m_bytes(std::move(bytes)), m_chunk(std::max<std::size_t>(chunk, 1)) {}
+    Line(std::string bytes, std::size_t chunk)
+        : m_bytes(std::move(bytes)), m_chunk(std::max<std::size_t>(chunk, 1)) {}
     bool isOpen() const override { return true; }
     void write(std::string_view) override {}
     int available() override { return static_cast<int>(std::min(m_chunk, m_bytes.size() - m_at)); }
@@ -40,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     std::string block;
     for (int i = 0; i < 384; ++i) block += static_cast<char>('0' + (i * 7) % 64);
-    const std::string commands[] = {avz::kPrepareCommand, avz::kStartCommand, "$EC0000\n", "$WC5E00" + block + "\n",
-                                    "$RC5E00\n",          avz::kEndCommand};
+    const std::string commands[] = {avz::kPrepareCommand,     avz::kStartCommand, "$EC0000\n",
+                                    "$WC5E00" + block + "\n", "$RC5E00\n",        avz::kEndCommand};
     const std::string& command = commands[data[0] % 6];
     // Chunks up to 16 × 255 bytes, so a read beyond the long-read bound happens too.
     const std::size_t chunk = static_cast<std::size_t>(data[1]) * (1 + (data[2] & 0x0F));

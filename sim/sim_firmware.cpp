@@ -71,7 +71,8 @@ bool toAddress(const std::string& word, std::uint32_t& out) {
 
 int firmwareFaultArity(const std::string& verb) {
     if (verb == "fw-reject-write" || verb == "fw-erase-fail") return 2;
-    if (verb == "fw-corrupt-read" || verb == "fw-prepare" || verb == "fw-start-silent" || verb == "status-one")
+    if (verb == "fw-corrupt-read" || verb == "fw-prepare" || verb == "fw-start-silent" ||
+        verb == "status-one")
         return 1;
     return -1;
 }

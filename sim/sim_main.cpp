@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
             const char* v = value("PATH");
             if (!v || !*v) return usage("--flash-out needs a path");
             sensorOptions.flashOutPath = v;
-        } else if ((a.rfind("--fw-", 0) == 0 || a == "--status-one") && avz::sim::firmwareFaultArity(a.substr(2)) >= 0) {
+        } else if ((a.rfind("--fw-", 0) == 0 || a == "--status-one") &&
+                   avz::sim::firmwareFaultArity(a.substr(2)) >= 0) {
             std::vector<std::string> words{a.substr(2)};
             for (int k = 0; k < avz::sim::firmwareFaultArity(words[0]) && i + 1 < argc; ++k)
                 words.push_back(argv[++i]);

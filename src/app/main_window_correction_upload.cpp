@@ -36,7 +36,9 @@ private:
         bool running() const override { return gate().running(); }
         void suspend() override { gate().suspend(); }
         void resume() override { gate().resume(); }
-        bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs) override { return gate().parkAtBatchEnd(pump, timeoutMs); }
+        bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs) override {
+            return gate().parkAtBatchEnd(pump, timeoutMs);
+        }
 
     private:
         avz::ReaderGate& gate() const { return m_f.m_services.reader ? *m_f.m_services.reader : m_none; }

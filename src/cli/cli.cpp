@@ -360,10 +360,10 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
     }
     if (command == "correction" && !rest.empty() && rest[0] == "upload") {
         const std::string port = !g.ports.empty() ? g.ports.front() : simPath;
-        FirmwareCli upload{io, dialogs, pump, searchPorts, port, g.baud,
-                           [&](CliSession& session, SensorModel& model) {
-                               return detectSensor(session, g.ports, g.modelCaption, model, dialogs);
-                           }};
+        FirmwareCli upload{
+            io, dialogs, pump, searchPorts, port, g.baud, [&](CliSession& session, SensorModel& model) {
+                return detectSensor(session, g.ports, g.modelCaption, model, dialogs);
+            }};
         std::string why;
         const int code = correctionUpload(rest, upload, why);
         return code == 2 ? usage(io, why) : code;

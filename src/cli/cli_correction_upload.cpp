@@ -14,7 +14,8 @@ namespace {
 // The workbook named on the command line is the file chosen; messages go to the console.
 class WorkbookDialogs : public Dialogs {
 public:
-    WorkbookDialogs(Dialogs& console, std::string workbook) : m_console(console), m_workbook(std::move(workbook)) {}
+    WorkbookDialogs(Dialogs& console, std::string workbook)
+        : m_console(console), m_workbook(std::move(workbook)) {}
     Answer message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override {
         return m_console.message(text, caption, buttons, icon);
     }
@@ -95,8 +96,12 @@ public:
     bool abortRequested() const override { return false; }
     void clearAbortRequest() override {}
     std::string sensorLetter() const override { return m_sensor.substr(0, 1); }
-    std::string sensorLot() const override { return m_sensor.size() > 1 ? m_sensor.substr(1, 3) : std::string(); }
-    std::string sensorSerial() const override { return m_sensor.size() > 4 ? m_sensor.substr(4) : std::string(); }
+    std::string sensorLot() const override {
+        return m_sensor.size() > 1 ? m_sensor.substr(1, 3) : std::string();
+    }
+    std::string sensorSerial() const override {
+        return m_sensor.size() > 4 ? m_sensor.substr(4) : std::string();
+    }
 
 private:
     std::string m_sensor;

@@ -99,22 +99,30 @@ const RegionInfo& regionInfo(CorrectionRegion region) {
 std::uint32_t regionAddress(CorrectionRegion region, const std::string& model) {
     const bool low = lowTables(model);
     switch (region) {
-        case CorrectionRegion::AgcF0: return 0xC0000;
-        case CorrectionRegion::AgcF1: return 0xC1000;
-        case CorrectionRegion::DistF0: return low ? 0xC5E00 : 0xC6000;
-        case CorrectionRegion::DistF1: return low ? 0xC8E00 : 0xC9000;
-        case CorrectionRegion::Final: return low ? 0xCBE00 : 0xCC000;
-        case CorrectionRegion::SerialNo: return 0xFE000;
+        case CorrectionRegion::AgcF0:
+            return 0xC0000;
+        case CorrectionRegion::AgcF1:
+            return 0xC1000;
+        case CorrectionRegion::DistF0:
+            return low ? 0xC5E00 : 0xC6000;
+        case CorrectionRegion::DistF1:
+            return low ? 0xC8E00 : 0xC9000;
+        case CorrectionRegion::Final:
+            return low ? 0xCBE00 : 0xCC000;
+        case CorrectionRegion::SerialNo:
+            return 0xFE000;
     }
     return 0xFE000;
 }
 
 bool validSensorNumber(const std::string& letter, const std::string& lot, const std::string& serial) {
-    return letter.size() == 1 && letter[0] > ' ' && letter[0] < 0x7F && isDigits(lot, 3) && isDigits(serial, 4);
+    return letter.size() == 1 && letter[0] > ' ' && letter[0] < 0x7F && isDigits(lot, 3) &&
+           isDigits(serial, 4);
 }
 
-std::array<std::uint16_t, kSensorNumberWords> sensorNumberWords(const std::string& letter, const std::string& lot,
-                                                               const std::string& serial) {
+std::array<std::uint16_t, kSensorNumberWords> sensorNumberWords(const std::string& letter,
+                                                                const std::string& lot,
+                                                                const std::string& serial) {
     std::array<std::uint16_t, kSensorNumberWords> words{};
     words[0] = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
     words[1] = nibbles(serial);
@@ -134,7 +142,8 @@ void CorrectionImage::encode(CorrectionRegion region, const std::vector<std::uin
 }
 
 std::string_view CorrectionImage::block(CorrectionRegion region, int b) const {
-    const std::size_t first = regionInfo(region).firstSlot + static_cast<std::size_t>(b) * kCorrectionBlockChars;
+    const std::size_t first =
+        regionInfo(region).firstSlot + static_cast<std::size_t>(b) * kCorrectionBlockChars;
     return std::string_view(m_slots).substr(first, kCorrectionBlockChars);
 }
 
@@ -302,9 +311,11 @@ CorrectionUploadOutcome CorrectionUpload::Button2Click(Spreadsheet& sheet) {
     // under it nor start a second upload inside it.
     const Running running(m_running);
     if (!running.first() || m_link.lock().busy()) return CorrectionUploadOutcome::Busy;
-    const std::string letter = m_window.sensorLetter(), lot = m_window.sensorLot(), serial = m_window.sensorSerial();
+    const std::string letter = m_window.sensorLetter(), lot = m_window.sensorLot(),
+                      serial = m_window.sensorSerial();
     if (!validSensorNumber(letter, lot, serial))
-        return fail(kInvalidSensorNumberText, kUploadErrorCaption, CorrectionUploadOutcome::InvalidSensorNumber);
+        return fail(kInvalidSensorNumberText, kUploadErrorCaption,
+                    CorrectionUploadOutcome::InvalidSensorNumber);
     m_window.setProgressMax(L::kTableRows);
     FileDialogSpec spec;
     spec.filter = kWorkbookFilter;
@@ -326,7 +337,8 @@ CorrectionUploadOutcome CorrectionUpload::Button2Click(Spreadsheet& sheet) {
             if (SheetStatus st = s.setVisible(false); !st) return st;
             if (SheetStatus st = s.openWorkbook(*path); !st) return st;
             read = readWorkbook(s, tables);
-            return read == CorrectionUploadOutcome::AutomationFailed ? m_sheetFailure : SheetStatus::success();
+            return read == CorrectionUploadOutcome::AutomationFailed ? m_sheetFailure
+                                                                     : SheetStatus::success();
         },
         &m_pump);
     m_window.setProgress(0);
@@ -347,8 +359,10 @@ CorrectionUploadOutcome CorrectionUpload::Button2Click(Spreadsheet& sheet) {
     m_window.setStatusLabel(kUploadLabelEncoding);
     const auto numberBlock = sensorNumberWords(letter, lot, serial);
     const std::pair<CorrectionRegion, const std::vector<std::uint16_t>*> parts[] = {
-        {CorrectionRegion::AgcF0, &tables.agcF0}, {CorrectionRegion::AgcF1, &tables.agcF1},
-        {CorrectionRegion::DistF0, &tables.distF0}, {CorrectionRegion::DistF1, &tables.distF1},
+        {CorrectionRegion::AgcF0, &tables.agcF0},
+        {CorrectionRegion::AgcF1, &tables.agcF1},
+        {CorrectionRegion::DistF0, &tables.distF0},
+        {CorrectionRegion::DistF1, &tables.distF1},
         {CorrectionRegion::Final, &tables.final}};
     m_image = CorrectionImage();
     int progress = 0;
@@ -356,7 +370,8 @@ CorrectionUploadOutcome CorrectionUpload::Button2Click(Spreadsheet& sheet) {
         m_image.encode(region, *words);
         m_window.setProgress(++progress);
     }
-    m_image.encode(CorrectionRegion::SerialNo, std::vector<std::uint16_t>(numberBlock.begin(), numberBlock.end()));
+    m_image.encode(CorrectionRegion::SerialNo,
+                   std::vector<std::uint16_t>(numberBlock.begin(), numberBlock.end()));
     m_window.setProgress(++progress);
     m_encoded = true;
     m_window.setUploadEnabled(false);
@@ -391,7 +406,8 @@ CorrectionUploadOutcome CorrectionUpload::runFrom(Step step) {
     ReaderPause pause(m_link.reader());
     if (step == Step::Prepare) {
         if (m_link.disconnectChecked())
-            return fail(kUploadNotConnectedText, kUploadNotConnectedCaption, CorrectionUploadOutcome::NotConnected);
+            return fail(kUploadNotConnectedText, kUploadNotConnectedCaption,
+                        CorrectionUploadOutcome::NotConnected);
         if (m_link.checkedBaud() != kUpdateBaud) m_link.selectSpeed(kUpdateBaud);
     }
     if (!pause.pause(m_pump)) return m_last = CorrectionUploadOutcome::ShuttingDown;
@@ -444,7 +460,8 @@ CorrectionUploadOutcome CorrectionUpload::write() {
     for (const CorrectionRegion region : kRegionWriteOrder) {
         const RegionInfo& info = regionInfo(region);
         for (int b = 0; b < info.blocks; ++b) {
-            const std::uint32_t address = regionAddress(region, model) + static_cast<std::uint32_t>(b) * kBlockStride;
+            const std::uint32_t address =
+                regionAddress(region, model) + static_cast<std::uint32_t>(b) * kBlockStride;
             m_window.setProgress(++progress);
             m_window.setStatusLabel(hex5(address));
             const std::string data(m_image.block(region, b));

@@ -26,7 +26,8 @@ inline constexpr const char* kUploadLabelNoPort = "hCom=NULL";
 inline constexpr const char* kUploadTimeoutText = "TIMEOUT!";
 inline constexpr const char* kUploadErrorCaption = "ERROR";
 inline constexpr const char* kInvalidSensorNumberText = "Invalid Sensor Number!";
-inline constexpr const char* kAccuracyText = "ACCURACY NOT SATISHFIED BY ALL FIT.\n\n全ての補正が精度を満たさない。";
+inline constexpr const char* kAccuracyText =
+    "ACCURACY NOT SATISHFIED BY ALL FIT.\n\n全ての補正が精度を満たさない。";
 inline constexpr const char* kAccuracyCaption = "ACCURACY";
 inline constexpr const char* kUploadNotConnectedText = "SENSOR IS NOT CONNECTED";
 inline constexpr const char* kUploadNotConnectedCaption = "CONNECTION ERROR";
@@ -47,7 +48,8 @@ inline constexpr const char* kNoCorrectionImageText = "NO CORRECTION DATA.\nPRES
 // "TABLE VALUE OUT OF RANGE (row R, column C)", counted as the spreadsheet counts.
 std::string tableValueOutOfRangeText(int row, int column);
 
-// ---- the workbook's layout ---------------------------------------------------------------------------------
+// ---- the workbook's layout
+// ---------------------------------------------------------------------------------
 struct CorrectionWorkbookLayout {
     static constexpr int kFits = 7;
     static constexpr int kResidualFirstRow = 212;
@@ -63,15 +65,16 @@ struct CorrectionWorkbookLayout {
     static constexpr int degree(int k) { return 4 + 2 * k; }
 };
 
-// The first candidate whose 17 residuals all lie strictly within ±20, or none; a cell that cannot be read ends
-// the search with its failure.
+// The first candidate whose 17 residuals all lie strictly within ±20, or none; a cell that cannot be read
+// ends the search with its failure.
 struct FitChoice {
     SheetStatus status;
     std::optional<int> candidate;
 };
 FitChoice findFit(Spreadsheet& sheet);
 
-// ---- the correction image ----------------------------------------------------------------------------------
+// ---- the correction image
+// ----------------------------------------------------------------------------------
 enum class CorrectionRegion { AgcF0, AgcF1, DistF0, DistF1, Final, SerialNo };
 inline constexpr std::array<CorrectionRegion, 6> kRegionWriteOrder = {
     CorrectionRegion::AgcF0,  CorrectionRegion::AgcF1, CorrectionRegion::DistF0,
@@ -94,8 +97,9 @@ inline constexpr std::size_t kSensorNumberWords = 384;
 
 // The sensor number block: the letter's code, the serial's four digits and "0" + the lot's three digits as
 // hexadecimal nibbles, then zeros.
-std::array<std::uint16_t, kSensorNumberWords> sensorNumberWords(const std::string& letter, const std::string& lot,
-                                                               const std::string& serial);
+std::array<std::uint16_t, kSensorNumberWords> sensorNumberWords(const std::string& letter,
+                                                                const std::string& lot,
+                                                                const std::string& serial);
 // Edit1 one printable character, Edit2 three digits, Edit3 four digits.
 bool validSensorNumber(const std::string& letter, const std::string& lot, const std::string& serial);
 
@@ -225,7 +229,8 @@ public:
     static constexpr int kUpdateBaud = 19200;
     static constexpr int kRestartWaitMs = 100;
 
-    CorrectionUpload(Pump& pump, Dialogs& dialogs, CorrectionUploadLink& link, CorrectionUploadWindow& window);
+    CorrectionUpload(Pump& pump, Dialogs& dialogs, CorrectionUploadLink& link,
+                     CorrectionUploadWindow& window);
 
     // "Upload ": the workbook read, the image encoded, then step 1 and the rest of the chain.
     CorrectionUploadOutcome Button2Click(Spreadsheet& sheet);

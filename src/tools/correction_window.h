@@ -180,7 +180,9 @@ public:
     avz::CorrectionUpload* upload() const { return m_upload.get(); }
     QPushButton* uploadButton() const { return m_button2; }
     // Button8 .. Button11: the step buttons "1" .. "4".
-    QPushButton* uploadStepButton(int step) const { return m_uploadSteps[static_cast<std::size_t>(step - 1)]; }
+    QPushButton* uploadStepButton(int step) const {
+        return m_uploadSteps[static_cast<std::size_t>(step - 1)];
+    }
     QLabel* uploadLabel() const { return m_label6; }
     QProgressBar* uploadProgress() const { return m_progressBar1; }
     QLineEdit* degreeField() const { return m_labeledEdit3; }

@@ -36,9 +36,13 @@ public:
     void clearAbortRequest() override {
         if (m_f.m_workbench) m_f.m_workbench->clearAbortRequest();
     }
-    std::string sensorLetter() const override { return m_f.m_workbench ? m_f.m_workbench->sensorLetter() : ""; }
+    std::string sensorLetter() const override {
+        return m_f.m_workbench ? m_f.m_workbench->sensorLetter() : "";
+    }
     std::string sensorLot() const override { return m_f.m_workbench ? m_f.m_workbench->sensorLot() : ""; }
-    std::string sensorSerial() const override { return m_f.m_workbench ? m_f.m_workbench->sensorSerial() : ""; }
+    std::string sensorSerial() const override {
+        return m_f.m_workbench ? m_f.m_workbench->sensorSerial() : "";
+    }
 
 private:
     TForm8& m_f;
@@ -93,7 +97,8 @@ void TForm8::buildUploadControls(QLayout* group) {
 void TForm8::attachUpload() {
     if (!m_links.uploadLink || !m_pump || !m_dialogs) return;
     m_uploadWindow = std::make_shared<UploadWindow>(*this);
-    m_upload = std::make_unique<avz::CorrectionUpload>(*m_pump, *m_dialogs, *m_links.uploadLink, *m_uploadWindow);
+    m_upload =
+        std::make_unique<avz::CorrectionUpload>(*m_pump, *m_dialogs, *m_links.uploadLink, *m_uploadWindow);
 }
 
 void TForm8::Button2Click() {

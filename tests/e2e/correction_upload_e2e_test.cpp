@@ -33,14 +33,22 @@ struct Captured {
             for (int column = 1; column <= 49; ++column) {
                 const int n = row;
                 int value = 0;
-                if (row <= 18 && column == 1) value = a(n);
-                else if (row <= 18 && column == 2) value = b(n);
-                else if (row == 2 && column == 3) value = c2;
-                else if (row == 2 && column == 4) value = d2;
-                else if (row == 2 && column == 23) value = w2;
-                else if (row == 2 && column == 24) value = x2;
-                if (row == 1) out.append(column == 1 ? "mm" : "h");
-                else out.append(std::to_string(value));
+                if (row <= 18 && column == 1)
+                    value = a(n);
+                else if (row <= 18 && column == 2)
+                    value = b(n);
+                else if (row == 2 && column == 3)
+                    value = c2;
+                else if (row == 2 && column == 4)
+                    value = d2;
+                else if (row == 2 && column == 23)
+                    value = w2;
+                else if (row == 2 && column == 24)
+                    value = x2;
+                if (row == 1)
+                    out.append(column == 1 ? "mm" : "h");
+                else
+                    out.append(std::to_string(value));
                 out.push_back('\t');
             }
             out += "\n";
@@ -82,7 +90,8 @@ TEST(CorrectionUploadE2E, ComputedWorkbookIntoTheSimulatorsFlash) {
     test::SimProcess sim({"--model", "LDM-PT", "--flash-out", dump.string()});
     ASSERT_TRUE(sim.ok());
     const auto r = test::runProgram(
-        {kCli, "--port", sim.path(), "--yes", "correction", "upload", computed, "--sensor", "S0501234"}, 240000);
+        {kCli, "--port", sim.path(), "--yes", "correction", "upload", computed, "--sensor", "S0501234"},
+        240000);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "degree: 8\nmodel: LDM-PT\nblocks: 154\n") << r.err;
     EXPECT_NE(r.err.find("[RESTART] RESTART SENSOR\n"), std::string::npos) << r.err;
@@ -101,7 +110,8 @@ TEST(CorrectionUploadE2E, ComputedWorkbookIntoTheSimulatorsFlash) {
     } tables[] = {
         {CorrectionRegion::DistF0, 5760, [&](int row) { return row - 250 - captured.c2 - k; }},
         {CorrectionRegion::DistF1, 5760, [&](int row) { return row - 250 - captured.d2 - k; }},
-        {CorrectionRegion::Final, 5760, [&](int row) { return row - 250 - captured.b(2) + captured.a(2) - k; }},
+        {CorrectionRegion::Final, 5760,
+         [&](int row) { return row - 250 - captured.b(2) + captured.a(2) - k; }},
         {CorrectionRegion::AgcF0, 1152, [&](int row) { return row - 250 - captured.w2; }},
         {CorrectionRegion::AgcF1, 1152, [&](int row) { return row - 250 - captured.x2; }},
     };
@@ -124,7 +134,8 @@ TEST(CorrectionUploadE2E, AFailedStartStopsWithItsMessage) {
     const auto log = dir / "sent.log";
     test::SimProcess sim({"--model", "LDM-PT", "--status-one", "$CS", "--log", log.string()});
     ASSERT_TRUE(sim.ok());
-    const auto r = test::runProgram({kCli, "--port", sim.path(), "correction", "upload", workbook.string()}, 60000);
+    const auto r =
+        test::runProgram({kCli, "--port", sim.path(), "correction", "upload", workbook.string()}, 60000);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "degree: 4\n");
     EXPECT_NE(r.err.find("[ERROR] StartCOMMAND ERROR\nRESTART AND TRY AGAIN\n"), std::string::npos) << r.err;

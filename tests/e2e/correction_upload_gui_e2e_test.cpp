@@ -1,8 +1,7 @@
 // The workbench's correction upload in the whole program against avuzevi-sim on a paced pseudo terminal, with
-// the real serial link and the real reader thread: "Upload " takes the port from the polling reader at the end
-// of a batch, a failed write leaves the reader parked with nothing sent, "Com Close" and "Reconnect" let it poll
-// again, and
-// "4" then ends the update and restarts polling through a new reader.
+// the real serial link and the real reader thread: "Upload " takes the port from the polling reader at the
+// end of a batch, a failed write leaves the reader parked with nothing sent, "Com Close" and "Reconnect" let
+// it poll again, and "4" then ends the update and restarts polling through a new reader.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -41,7 +40,8 @@ TEST(CorrectionUploadGuiE2E, UploadTakesThePortFromTheReaderAndAFailureLeavesItP
     const auto workbook = dir / "computed.xlsx";
     ASSERT_EQ(test::writePlainCorrectionWorkbook(workbook), "");
     const auto log = dir / "sent.log";
-    test::SimProcess sim({"--pace", "--model", "LDM-PT", "--log", log.string(), "--fw-reject-write", "C0000", "once"});
+    test::SimProcess sim(
+        {"--pace", "--model", "LDM-PT", "--log", log.string(), "--fw-reject-write", "C0000", "once"});
     ASSERT_TRUE(sim.ok());
 
     SerialLink link;

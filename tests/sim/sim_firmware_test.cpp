@@ -191,8 +191,8 @@ TEST(SimFlash, StatusOneAnswersTheCommandsItNamesWithStatus1) {
     ASSERT_EQ(applyFirmwareFault(words({"status-one", "off"}), f), std::string());
     EXPECT_EQ(send(s, "$EC0000"), "$EC0000\n0\n\n");
     EXPECT_EQ(send(s, "$CE"), "$CE\n0\n\n");
-    for (const auto& refused : {words({"status-one"}), words({"status-one", "CS"}), words({"status-one", "$"}),
-                                words({"status-one", "$CS", "$CE"})}) {
+    for (const auto& refused : {words({"status-one"}), words({"status-one", "CS"}),
+                                words({"status-one", "$"}), words({"status-one", "$CS", "$CE"})}) {
         const auto why = applyFirmwareFault(refused, f);
         ASSERT_TRUE(why.has_value());
         EXPECT_FALSE(why->empty());

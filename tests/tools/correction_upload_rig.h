@@ -16,7 +16,8 @@ namespace avz::test {
 // The program's side: the port, the reader, the lock and the link actions, recorded.
 class UploadLinkRig : public CorrectionUploadLink {
 public:
-    UploadLinkRig(Port& port, sim::SimulatedPort& sim, RecordingReader& reader, ExchangeLock& lock, Pump& pump)
+    UploadLinkRig(Port& port, sim::SimulatedPort& sim, RecordingReader& reader, ExchangeLock& lock,
+                  Pump& pump)
         : m_port(port), m_sim(sim), m_reader(reader), m_lock(lock), m_pump(pump) {}
 
     Port& port() override { return m_port; }

@@ -1,5 +1,6 @@
-// The correction data upload: the fit search, the image and its addresses, the exchange's judgement, and whole
-// uploads on virtual time against the simulated sensor's flash with every failure and what was sent before it.
+// The correction data upload: the fit search, the image and its addresses, the exchange's judgement, and
+// whole uploads on virtual time against the simulated sensor's flash with every failure and what was sent
+// before it.
 #include "tools/correction_upload.h"
 
 #include <gtest/gtest.h>
@@ -92,11 +93,12 @@ TEST(CorrectionImageTest, WordsSensorNumberAndAddresses) {
         const char* lot;
         const char* serial;
         bool valid;
-    } numbers[] = {{"S", "050", "0000", true}, {"A", "999", "1234", true}, {"", "050", "0000", false},
+    } numbers[] = {{"S", "050", "0000", true},   {"A", "999", "1234", true},  {"", "050", "0000", false},
                    {"SS", "050", "0000", false}, {" ", "050", "0000", false}, {"S", "05", "0000", false},
-                   {"S", "05a", "0000", false}, {"S", "050", "000", false}, {"S", "050", "00000", false},
+                   {"S", "05a", "0000", false},  {"S", "050", "000", false},  {"S", "050", "00000", false},
                    {"S", "050", "12F4", false}};
-    for (const auto& n : numbers) EXPECT_EQ(validSensorNumber(n.letter, n.lot, n.serial), n.valid) << n.lot << n.serial;
+    for (const auto& n : numbers)
+        EXPECT_EQ(validSensorNumber(n.letter, n.lot, n.serial), n.valid) << n.lot << n.serial;
 
     const struct {
         const char* model;
@@ -117,8 +119,10 @@ TEST(CorrectionImageTest, WordsSensorNumberAndAddresses) {
     int blocks = 0;
     for (const CorrectionRegion r : kRegionWriteOrder) blocks += regionInfo(r).blocks;
     EXPECT_EQ(blocks, kCorrectionBlocks);
-    for (const char* model : {"LDM", "LDM-PT", "KVR-W61", "KVR-17HC-D"}) EXPECT_TRUE(correctionUploadAvailable(model));
-    for (const char* model : {"KVR-38PT", "Zeta-LDM", "QWJ", "LDM-HC", ""}) EXPECT_FALSE(correctionUploadAvailable(model));
+    for (const char* model : {"LDM", "LDM-PT", "KVR-W61", "KVR-17HC-D"})
+        EXPECT_TRUE(correctionUploadAvailable(model));
+    for (const char* model : {"KVR-38PT", "Zeta-LDM", "QWJ", "LDM-HC", ""})
+        EXPECT_FALSE(correctionUploadAvailable(model));
 }
 
 TEST(CorrectionExchangeTest, EchoAndJudgement) {
@@ -219,13 +223,16 @@ TEST(CorrectionUploadRun, WritesTheChosenFitIntoTheFlashForEveryModel) {
             CorrectionRegion region;
             int column;
             int rows;
-        } tables[] = {{CorrectionRegion::DistF0, 25, 5760}, {CorrectionRegion::DistF1, 26, 5760},
-                      {CorrectionRegion::Final, 61, 5760},  {CorrectionRegion::AgcF0, 45, 1152},
+        } tables[] = {{CorrectionRegion::DistF0, 25, 5760},
+                      {CorrectionRegion::DistF1, 26, 5760},
+                      {CorrectionRegion::Final, 61, 5760},
+                      {CorrectionRegion::AgcF0, 45, 1152},
                       {CorrectionRegion::AgcF1, 46, 1152}};
         for (const auto& t : tables) {
             const std::uint32_t first = regionAddress(t.region, model);
             for (int w = 0; w < t.rows; ++w) {
-                const auto expected = static_cast<std::uint16_t>(UploadWorkbook::distValue(250 + w, t.column) & 0xFFFF);
+                const auto expected =
+                    static_cast<std::uint16_t>(UploadWorkbook::distValue(250 + w, t.column) & 0xFFFF);
                 ASSERT_EQ(rig.flashWord(first + 2u * static_cast<std::uint32_t>(w)), expected)
                     << regionInfo(t.region).name << " row " << w;
             }
@@ -246,8 +253,8 @@ TEST(CorrectionUploadRun, SpeedAndWaitsOfTheSlowCommands) {
     UploadWorkbook{{{0, 0}}}.fill(rig.sheet);
     EXPECT_EQ(rig.upload.Button2Click(rig.sheet), CorrectionUploadOutcome::Complete);
     EXPECT_EQ(rig.link.speedChanges, std::vector<int>{19200});
-    // "$P", "$CS" and "$CE" wait 300 ms (+10 for this model) before the line is looked at; the prepare turn is
-    // 100 ms, every other 10 ms.
+    // "$P", "$CS" and "$CE" wait 300 ms (+10 for this model) before the line is looked at; the prepare turn
+    // is 100 ms, every other 10 ms.
     const auto looks = rig.tap.firstLookMs;
     const auto sent = rig.sent();
     ASSERT_GE(looks.size(), 4u);
@@ -268,7 +275,9 @@ TEST(CorrectionUploadRun, PrepareStatus) {
         std::vector<std::string> actions;
     } cases[] = {
         {'3', CorrectionUploadOutcome::Complete, {kRestart, kConfirmRestart}, {"Com Close", "Reconnect"}},
-        {'0', CorrectionUploadOutcome::Complete, {kRestart, kConfirmRestart, kRestart, kConfirmRestart},
+        {'0',
+         CorrectionUploadOutcome::Complete,
+         {kRestart, kConfirmRestart, kRestart, kConfirmRestart},
          {"Com Close", "Reconnect", "Com Close", "Reconnect"}},
         {'1', CorrectionUploadOutcome::PrepareFailed, {errorBox(kPCommandError, "ERROR")}, {}},
         {'7', CorrectionUploadOutcome::PrepareFailed, {errorBox(kPCommandError, "ERROR")}, {}},
@@ -308,26 +317,56 @@ void setFault(sim::SimFlashFault& f, std::uint32_t address) {
 
 std::vector<FailureRow> failureRows() {
     std::vector<FailureRow> rows = {
-        {"not connected", [](UploadRig& r) { r.link.disconnect = true; }, CorrectionUploadOutcome::NotConnected,
-         {errorBox("SENSOR IS NOT CONNECTED", "CONNECTION ERROR")}, ""},
-        {"port not open", [](UploadRig& r) { r.port.close(); }, CorrectionUploadOutcome::PrepareFailed,
-         {errorBox(kPCommandError, "ERROR")}, ""},
-        {"prepare status 1", [](UploadRig& r) { r.sensor.firmwareFaults().prepareStatus = '1'; },
-         CorrectionUploadOutcome::PrepareFailed, {errorBox(kPCommandError, "ERROR")}, "$P"},
-        {"prepare silent", [](UploadRig& r) { r.sensor.setSilentCommand("$P", 0); },
-         CorrectionUploadOutcome::PrepareFailed, {kTimeout, errorBox(kPCommandError, "ERROR")}, "$P"},
-        {"start status 1", [](UploadRig& r) { r.sensor.firmwareFaults().statusOne = "$CS"; },
-         CorrectionUploadOutcome::StartFailed, {errorBox(kStartCommandError, "ERROR")}, "$CS"},
-        {"start silent", [](UploadRig& r) { r.sensor.setSilentCommand("$CS", 0); },
-         CorrectionUploadOutcome::StartFailed, {kTimeout, errorBox(kStartCommandError, "ERROR")}, "$CS"},
-        {"erase C0000", [](UploadRig& r) { setFault(r.sensor.firmwareFaults().eraseFail, 0xC0000); },
-         CorrectionUploadOutcome::EraseFailed, {errorBox(kEraseCommandError, "ERROR")}, "$EC0000"},
-        {"erase FE000", [](UploadRig& r) { setFault(r.sensor.firmwareFaults().eraseFail, 0xFE000); },
-         CorrectionUploadOutcome::EraseFailed, {errorBox(kEraseCommandError, "ERROR")}, "$EFE000"},
-        {"end status 1", [](UploadRig& r) { r.sensor.firmwareFaults().statusOne = "$CE"; },
-         CorrectionUploadOutcome::EndFailed, {errorBox(kEndCommandError, "ERROR")}, "$CE"},
-        {"end silent", [](UploadRig& r) { r.sensor.setSilentCommand("$CE", 0); }, CorrectionUploadOutcome::EndFailed,
-         {kTimeout, errorBox(kEndCommandError, "ERROR")}, "$CE"},
+        {"not connected",
+         [](UploadRig& r) { r.link.disconnect = true; },
+         CorrectionUploadOutcome::NotConnected,
+         {errorBox("SENSOR IS NOT CONNECTED", "CONNECTION ERROR")},
+         ""},
+        {"port not open",
+         [](UploadRig& r) { r.port.close(); },
+         CorrectionUploadOutcome::PrepareFailed,
+         {errorBox(kPCommandError, "ERROR")},
+         ""},
+        {"prepare status 1",
+         [](UploadRig& r) { r.sensor.firmwareFaults().prepareStatus = '1'; },
+         CorrectionUploadOutcome::PrepareFailed,
+         {errorBox(kPCommandError, "ERROR")},
+         "$P"},
+        {"prepare silent",
+         [](UploadRig& r) { r.sensor.setSilentCommand("$P", 0); },
+         CorrectionUploadOutcome::PrepareFailed,
+         {kTimeout, errorBox(kPCommandError, "ERROR")},
+         "$P"},
+        {"start status 1",
+         [](UploadRig& r) { r.sensor.firmwareFaults().statusOne = "$CS"; },
+         CorrectionUploadOutcome::StartFailed,
+         {errorBox(kStartCommandError, "ERROR")},
+         "$CS"},
+        {"start silent",
+         [](UploadRig& r) { r.sensor.setSilentCommand("$CS", 0); },
+         CorrectionUploadOutcome::StartFailed,
+         {kTimeout, errorBox(kStartCommandError, "ERROR")},
+         "$CS"},
+        {"erase C0000",
+         [](UploadRig& r) { setFault(r.sensor.firmwareFaults().eraseFail, 0xC0000); },
+         CorrectionUploadOutcome::EraseFailed,
+         {errorBox(kEraseCommandError, "ERROR")},
+         "$EC0000"},
+        {"erase FE000",
+         [](UploadRig& r) { setFault(r.sensor.firmwareFaults().eraseFail, 0xFE000); },
+         CorrectionUploadOutcome::EraseFailed,
+         {errorBox(kEraseCommandError, "ERROR")},
+         "$EFE000"},
+        {"end status 1",
+         [](UploadRig& r) { r.sensor.firmwareFaults().statusOne = "$CE"; },
+         CorrectionUploadOutcome::EndFailed,
+         {errorBox(kEndCommandError, "ERROR")},
+         "$CE"},
+        {"end silent",
+         [](UploadRig& r) { r.sensor.setSilentCommand("$CE", 0); },
+         CorrectionUploadOutcome::EndFailed,
+         {kTimeout, errorBox(kEndCommandError, "ERROR")},
+         "$CE"},
     };
     // A rejected write and a read-back that differs in its last data character, in the first and the last
     // block of every region.
@@ -335,12 +374,16 @@ std::vector<FailureRow> failureRows() {
         const RegionInfo& info = regionInfo(region);
         for (const int b : {0, info.blocks - 1}) {
             const std::uint32_t a = regionAddress(region, "LDM") + 0x100u * static_cast<std::uint32_t>(b);
-            rows.push_back({info.name, [a](UploadRig& r) { setFault(r.sensor.firmwareFaults().rejectWrite, a); },
-                            CorrectionUploadOutcome::WriteFailed, {errorBox(kWriteCommandError, info.writeCaption)},
+            rows.push_back({info.name,
+                            [a](UploadRig& r) { setFault(r.sensor.firmwareFaults().rejectWrite, a); },
+                            CorrectionUploadOutcome::WriteFailed,
+                            {errorBox(kWriteCommandError, info.writeCaption)},
                             "$W" + hex5(a)});
-            rows.push_back({info.name, [a](UploadRig& r) { setFault(r.sensor.firmwareFaults().corruptRead, a); },
+            rows.push_back({info.name,
+                            [a](UploadRig& r) { setFault(r.sensor.firmwareFaults().corruptRead, a); },
                             CorrectionUploadOutcome::ReadFailed,
-                            {kMismatch, errorBox(kCrossCheckError, info.readCaption)}, "$R" + hex5(a)});
+                            {kMismatch, errorBox(kCrossCheckError, info.readCaption)},
+                            "$R" + hex5(a)});
         }
     }
     return rows;
@@ -454,40 +497,89 @@ TEST(CorrectionUploadRun, WorkbookFaultsSendNothing) {
         std::vector<std::string> actions;
         bool sheetUsed;
     } cases[] = {
-        {"another model", [](UploadRig& r) { r.link.model = "KVR-38PT"; }, CorrectionUploadOutcome::NotAvailable, {},
-         {}, false},
-        {"sensor letter missing", [](UploadRig& r) { r.window.letter = ""; },
-         CorrectionUploadOutcome::InvalidSensorNumber, {errorBox("Invalid Sensor Number!", "ERROR")}, {}, false},
-        {"serial not digits", [](UploadRig& r) { r.window.serial = "12a4"; },
-         CorrectionUploadOutcome::InvalidSensorNumber, {errorBox("Invalid Sensor Number!", "ERROR")}, {}, false},
-        {"lot too short", [](UploadRig& r) { r.window.lot = "05"; }, CorrectionUploadOutcome::InvalidSensorNumber,
-         {errorBox("Invalid Sensor Number!", "ERROR")}, {}, false},
+        {"another model",
+         [](UploadRig& r) { r.link.model = "KVR-38PT"; },
+         CorrectionUploadOutcome::NotAvailable,
+         {},
+         {},
+         false},
+        {"sensor letter missing",
+         [](UploadRig& r) { r.window.letter = ""; },
+         CorrectionUploadOutcome::InvalidSensorNumber,
+         {errorBox("Invalid Sensor Number!", "ERROR")},
+         {},
+         false},
+        {"serial not digits",
+         [](UploadRig& r) { r.window.serial = "12a4"; },
+         CorrectionUploadOutcome::InvalidSensorNumber,
+         {errorBox("Invalid Sensor Number!", "ERROR")},
+         {},
+         false},
+        {"lot too short",
+         [](UploadRig& r) { r.window.lot = "05"; },
+         CorrectionUploadOutcome::InvalidSensorNumber,
+         {errorBox("Invalid Sensor Number!", "ERROR")},
+         {},
+         false},
         {"open cancelled",
+         [](UploadRig& r) { r.dialogs = test::ScriptedDialogs(); },
+         CorrectionUploadOutcome::NoFile,
+         {},
+         {},
+         false},
+        {"no fit",
          [](UploadRig& r) {
-             r.dialogs = test::ScriptedDialogs();
+             r.sheet.cells.clear();
+             UploadWorkbook{}.fill(r.sheet);
          },
-         CorrectionUploadOutcome::NoFile, {}, {}, false},
-        {"no fit", [](UploadRig& r) { r.sheet.cells.clear(); UploadWorkbook{}.fill(r.sheet); },
          CorrectionUploadOutcome::NoFit,
-         {errorBox("ACCURACY NOT SATISHFIED BY ALL FIT.\n\n全ての補正が精度を満たさない。", "ACCURACY")}, {}, true},
-        {"65536", [](UploadRig& r) { r.sheet.cells[{300, 35}] = 65536; }, CorrectionUploadOutcome::OutOfRange,
-         {errorBox("TABLE VALUE OUT OF RANGE (row 300, column 35)", "ERROR")}, {}, true},
-        {"-32769", [](UploadRig& r) { r.sheet.cells[{1401, 46}] = -32769; }, CorrectionUploadOutcome::OutOfRange,
-         {errorBox("TABLE VALUE OUT OF RANGE (row 1401, column 46)", "ERROR")}, {}, true},
-        {"empty table cell", [](UploadRig& r) { r.sheet.cells.erase({6009, 67}); },
+         {errorBox("ACCURACY NOT SATISHFIED BY ALL FIT.\n\n全ての補正が精度を満たさない。", "ACCURACY")},
+         {},
+         true},
+        {"65536",
+         [](UploadRig& r) {
+             r.sheet.cells[{300, 35}] = 65536;
+         },
+         CorrectionUploadOutcome::OutOfRange,
+         {errorBox("TABLE VALUE OUT OF RANGE (row 300, column 35)", "ERROR")},
+         {},
+         true},
+        {"-32769",
+         [](UploadRig& r) {
+             r.sheet.cells[{1401, 46}] = -32769;
+         },
+         CorrectionUploadOutcome::OutOfRange,
+         {errorBox("TABLE VALUE OUT OF RANGE (row 1401, column 46)", "ERROR")},
+         {},
+         true},
+        {"empty table cell",
+         [](UploadRig& r) {
+             r.sheet.cells.erase({6009, 67});
+         },
          CorrectionUploadOutcome::AutomationFailed,
          {errorBox(automation + "Cell (6009, 67) is empty", kSpreadsheetErrorCaption)},
-         {"Com Close", "Reconnect", "pollingEnabled"}, true},
-        {"empty residual", [](UploadRig& r) { r.sheet.cells.erase({228, 36}); },
+         {"Com Close", "Reconnect", "pollingEnabled"},
+         true},
+        {"empty residual",
+         [](UploadRig& r) {
+             r.sheet.cells.erase({228, 36});
+         },
          CorrectionUploadOutcome::AutomationFailed,
          {errorBox(automation + "Cell (228, 36) is empty", kSpreadsheetErrorCaption)},
-         {"Com Close", "Reconnect", "pollingEnabled"}, true},
-        {"open fails", [](UploadRig& r) { r.sheet.failOn(FakeSpreadsheet::Op::OpenWorkbook, "no such workbook"); },
+         {"Com Close", "Reconnect", "pollingEnabled"},
+         true},
+        {"open fails",
+         [](UploadRig& r) { r.sheet.failOn(FakeSpreadsheet::Op::OpenWorkbook, "no such workbook"); },
          CorrectionUploadOutcome::AutomationFailed,
          {errorBox(automation + "no such workbook", kSpreadsheetErrorCaption)},
-         {"Com Close", "Reconnect", "pollingEnabled"}, true},
-        {"closed while reading", [](UploadRig& r) { r.window.abortAtProgress = 100; }, CorrectionUploadOutcome::Aborted,
-         {}, {}, true},
+         {"Com Close", "Reconnect", "pollingEnabled"},
+         true},
+        {"closed while reading",
+         [](UploadRig& r) { r.window.abortAtProgress = 100; },
+         CorrectionUploadOutcome::Aborted,
+         {},
+         {},
+         true},
     };
     // An abort request left from closing the workbench before "Upload " was pressed stops nothing.
     {

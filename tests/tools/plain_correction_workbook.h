@@ -18,13 +18,17 @@ inline std::string writePlainCorrectionWorkbook(const std::filesystem::path& pat
     const int lastColumn = L::finalColumn(0);
     for (int row = 1; row < L::kTableFirstRow + L::kTableRows; ++row) {
         for (int column = 1; column <= lastColumn; ++column) {
-            const bool residual = row >= L::kResidualFirstRow && row <= L::kResidualLastRow && column == L::fitColumn(0);
-            const bool table = row >= L::kTableFirstRow &&
-                               (column == L::fitColumn(0) - 1 || column == L::fitColumn(0) || column == lastColumn ||
-                                ((column == L::kAgcF0Column || column == L::kAgcF1Column) &&
-                                 row < L::kTableFirstRow + L::kAgcRows));
-            if (residual) text.append("3");
-            else if (table) text.append(std::to_string(row % 1000));
+            const bool residual =
+                row >= L::kResidualFirstRow && row <= L::kResidualLastRow && column == L::fitColumn(0);
+            const bool table =
+                row >= L::kTableFirstRow &&
+                (column == L::fitColumn(0) - 1 || column == L::fitColumn(0) || column == lastColumn ||
+                 ((column == L::kAgcF0Column || column == L::kAgcF1Column) &&
+                  row < L::kTableFirstRow + L::kAgcRows));
+            if (residual)
+                text.append("3");
+            else if (table)
+                text.append(std::to_string(row % 1000));
             if (column < lastColumn) text.push_back('\t');
         }
         text.push_back('\n');
