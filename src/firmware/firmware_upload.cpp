@@ -72,22 +72,25 @@ UpdateOutcome Upload::run() {
         return UpdateOutcome::Busy;
     }
     if (m_host.updateOptions().updateButtonEnabled) m_host.selectStandardInOptions();
-    if (ask(modelWarningText(m_model), "WARNING", Buttons::YesNo, Icon::Warning) != Answer::Yes) {
+    // A program closing while a question is open takes no answer as consent: nothing more is sent or shown.
+    const Answer warned = ask(modelWarningText(m_model), "WARNING", Buttons::YesNo, Icon::Warning);
+    if (closing() || warned != Answer::Yes) {
         m_host.setStandardUpdateChecked(false);
         return closing() ? UpdateOutcome::ShuttingDown : UpdateOutcome::Declined;
     }
     if (m_host.checkedBaud() != kUpdateBaud) m_host.selectSpeed(kUpdateBaud);
     if (closing()) return UpdateOutcome::ShuttingDown;
 
-    const auto path = m_ctx.dialogs.openFile(kvrOpenDialogSpec());
-    if (!path) {
-        m_host.setStandardUpdateChecked(false);
-        return UpdateOutcome::NoFile;
-    }
+    // The port is this upload's from the file dialog on: no other exchange starts while it is open.
     const ExchangeLock::Hold hold(m_ctx.lock);
     if (!hold) {
         m_host.setStandardUpdateChecked(false);
         return UpdateOutcome::Busy;
+    }
+    const auto path = m_ctx.dialogs.openFile(kvrOpenDialogSpec());
+    if (!path) {
+        m_host.setStandardUpdateChecked(false);
+        return UpdateOutcome::NoFile;
     }
     m_ctx.pump.processEvents();
     ReaderPause pause(m_ctx.reader);
@@ -102,8 +105,9 @@ UpdateOutcome Upload::run() {
     const auto blocks = static_cast<int>(image->blockCount());
     m_host.setProgressMax(blocks);
     const ProtectedRanges ranges = protectedRanges(m_model, m_host.updateOptions());
-    if (ask(withJapanese(kUpdateConfirm, kUpdateConfirmJapanese), "CONFIRMATION !!", Buttons::OkCancel,
-            Icon::Warning) != Answer::Ok) {
+    const Answer confirmed = ask(withJapanese(kUpdateConfirm, kUpdateConfirmJapanese), "CONFIRMATION !!",
+                                 Buttons::OkCancel, Icon::Warning);
+    if (closing() || confirmed != Answer::Ok) {
         m_host.setStandardUpdateChecked(false);
         return closing() ? UpdateOutcome::ShuttingDown : UpdateOutcome::Cancelled;
     }
@@ -132,6 +136,7 @@ UpdateOutcome Upload::run() {
             m_host.closePort();
             ask(withJapanese(kUpdateRestart, kUpdateRestartJapanese), "WARNING !!", Buttons::Ok,
                 Icon::Information);
+            if (closing()) return UpdateOutcome::ShuttingDown;
             const Answer a = ask(withJapanese(kUpdateConfirmRestart, kUpdateConfirmRestartJapanese),
                                  "CONFIRMATION !!", Buttons::OkCancel, Icon::None);
             if (closing()) return UpdateOutcome::ShuttingDown;
@@ -191,7 +196,7 @@ UpdateOutcome Upload::run() {
         if (!restartsItself(m_model)) done += kUpdateCompleteRestartJapanese;
     }
     ask(done, "FIRMWARE UPDATE", Buttons::Ok, Icon::Information);
-    if (!restartsItself(m_model))
+    if (!restartsItself(m_model) && !closing())
         ask(withJapanese(kUpdateConfirmRestat, kUpdateConfirmRestatJapanese), "CONFIRMATION", Buttons::Ok,
             Icon::Information);
     if (closing()) return UpdateOutcome::Complete;

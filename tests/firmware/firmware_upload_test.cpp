@@ -94,7 +94,7 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
          {error("SENSOR IS NOT CONNECTED", "CONNECTION ERROR")},
          {},
          Untouched,
-         19200},
+         115200},
         {"mark taken away",
          "KVR-38PT",
          [](auto& r) { r.host.checked = false; },
@@ -104,7 +104,7 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
          {},
          {},
          Untouched,
-         19200},
+         115200},
         {"another exchange holds the port",
          "KVR-38PT",
          [](auto&) {},
@@ -114,7 +114,7 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
          {},
          {},
          Untouched,
-         19200},
+         115200},
         {"warning answered No",
          "KVR-38PT",
          [](auto&) {},
@@ -124,7 +124,7 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
          {kWarning38},
          {},
          Untouched,
-         19200},
+         115200},
         {"no file chosen",
          "KVR-38PT",
          [](auto&) {},
@@ -215,6 +215,20 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
          {"$P", "$ ", "$P"},
          LeftPaused,
          19200},
+        {"restart cancelled after status 5",
+         "KVR-38PTD-62",
+         [](auto& r) { r.sensor.firmwareFaults().prepareStatus = '5'; },
+         {Answer::Yes, Answer::Ok, Answer::Ok, Answer::Cancel},
+         good,
+         UpdateOutcome::Terminated,
+         {warningFor("KVR-38PTD-62"),
+          kConfirm,
+          {"RESTART SENSOR AND CLICK OK TO CONTINUE UPDATE.", "WARNING !!", Buttons::Ok, Icon::Information},
+          {kUpdateConfirmRestart, "CONFIRMATION !!", Buttons::OkCancel, Icon::None},
+          error("UPDATE TERMINATED. RESTART SENSOR.", "WARNING !!")},
+         {"$P", "$ ", "$P"},
+         LeftPaused,
+         19200},
         {"start silent twice",
          "KVR-38PT",
          [](auto& r) { r.sensor.firmwareFaults().startSilent = 2; },
@@ -229,7 +243,10 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        test::FirmwareRig rig;
+        // The link starts fast, so the stops before the speed change are told from those after it.
+        sim::SimOptions fast;
+        fast.baud = 115200;
+        test::FirmwareRig rig(fast);
         rig.host.model = c.model;
         c.setup(rig);
         for (const Answer a : c.answers) rig.dialogs.answer(a);
@@ -247,9 +264,18 @@ TEST(FirmwareUpload, StopsBeforeTheWriting) {
             EXPECT_TRUE(rig.reader.pollReady());
         }
         EXPECT_EQ(rig.host.baud, c.baud);
+        EXPECT_EQ(rig.sensor.baud(), c.baud);
+        const std::vector<int> changes = c.outcome == UpdateOutcome::StartFailed
+                                             ? std::vector<int>{19200, 115200}
+                                         : c.baud == 19200 ? std::vector<int>{19200}
+                                                           : std::vector<int>{};
+        EXPECT_EQ(rig.host.speedChanges, changes);
         EXPECT_EQ(rig.host.fiveMeterBox, c.outcome == UpdateOutcome::StartFailed);
         EXPECT_TRUE(rig.host.windowsEnabled.empty());
         EXPECT_EQ(rig.host.comCloses + rig.host.reconnects, 0);
+        // Only the restart prompts close the port, and it is open again for the abort.
+        EXPECT_EQ(rig.host.portCloses, c.outcome == UpdateOutcome::Terminated ? 1 : 0);
+        EXPECT_EQ(rig.host.portReopens, rig.host.portCloses);
         EXPECT_FALSE(rig.lock.busy() && c.outcome != UpdateOutcome::Busy);
     }
 }
@@ -436,32 +462,189 @@ TEST(FirmwareUpload, FailuresRestartTheSectorFromItsFirstBlock) {
 }
 
 TEST(FirmwareUpload, ASectorFailingAFourthTimeEndsTheUpload) {
+    const std::vector<std::string> attempt = {"$EAFFFE", "$WA0000", "$RA0000", "$WA0100"};
+    const struct {
+        const char* name;
+        sim::SimFirmwareFaults faults;
+        std::vector<std::string> perAttempt;
+        std::string errorTitle;
+        int programmed;
+    } kCases[] = {
+        {"write rejected always",
+         [] {
+             sim::SimFirmwareFaults f;
+             f.rejectWrite = {true, 0xA0100, true};
+             return f;
+         }(),
+         attempt, kLogEraseReadWrite, 4},
+        // The erase never succeeds: nothing at all is written into the sector.
+        {"erase failing always",
+         [] {
+             sim::SimFirmwareFaults f;
+             f.eraseFail = {true, 0xA0000, true};
+             return f;
+         }(),
+         {"$EAFFFE"},
+         kLogEraseReadWrite,
+         0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Images images;
+        sim::SimOptions options;
+        options.firmwareFaults = c.faults;
+        test::FirmwareRig rig(options);
+        rig.host.japaneseSelected = true;
+        answerUpload(rig, images.write("fw.kvr", {0xA0000, 0xA0100, 0xB0000}));
+        EXPECT_EQ(standardUpdate(rig.ctx), UpdateOutcome::WriteFailed);
+        std::vector<std::string> sent{"$CS"};
+        for (int k = 0; k < 4; ++k) sent.insert(sent.end(), c.perAttempt.begin(), c.perAttempt.end());
+        sent.push_back("$ ");
+        sent.push_back("$P");
+        EXPECT_EQ(rig.sent(), sent);
+        EXPECT_EQ(rig.sensor.flash().writes(), c.programmed);
+        EXPECT_EQ(rig.sensor.flash().erases(9), 0);
+        ASSERT_EQ(rig.dialogs.shown.size(), 3u);
+        EXPECT_EQ(
+            rig.dialogs.shown[2],
+            error("UPDATE ERROR::WRITE CMND\n\nRESTART SENSOR AND TRY AGAIN\n\n電源再投入しやり直して下さい",
+                  "ERROR !!"));
+        // Four failures, then the abort, which ends by its time-out.
+        std::vector<std::string> errors(4, c.errorTitle);
+        errors.push_back(kLogTimeOut);
+        EXPECT_EQ(rig.host.errors, errors);
+        // Ended as after the end command, without it and without the reconnection.
+        EXPECT_EQ(rig.host.windowsEnabled, (std::vector<bool>{false, true}));
+        EXPECT_EQ(rig.host.comCloses, 1);
+        EXPECT_EQ(rig.host.reconnects, 0);
+        EXPECT_FALSE(rig.host.checked);
+        EXPECT_EQ(rig.host.progress, 0);
+        EXPECT_EQ(rig.host.statusTexts.back(), "");
+        EXPECT_FALSE(rig.reader.suspended());
+        EXPECT_FALSE(rig.lock.busy());
+    }
+}
+
+TEST(FirmwareUpload, JapaneseAdditionsOfTheLaterMessages) {
+    const Shown confirmJa{"THIS WILL UPDATE THE SENSOR'S FIRMWARE!.\n\nファームウェア更新しますか。\n\n",
+                          "CONFIRMATION !!", Buttons::OkCancel, Icon::Warning};
+    const Shown restatJa{
+        "CONFIRM RESTAT AND CLICK OK\n\n電源再投入している場合はOKを押してください。"
+        "\n\n電源再投入していない場合は再投入した後OKを押してください。",
+        "CONFIRMATION", Buttons::Ok, Icon::Information};
+    const auto completeJa = [](const char* text) {
+        return Shown{text, "FIRMWARE UPDATE", Buttons::Ok, Icon::Information};
+    };
+    const struct {
+        const char* name;
+        std::string model;
+        std::function<void(test::FirmwareRig&)> setup;
+        UpdateOutcome outcome;
+        std::vector<Shown> after;  // what follows the warning and the confirmation
+        int reconnects;
+    } kCases[] = {
+        {"preparation refused",
+         "LDM-PT",
+         [](auto& r) { r.sensor.firmwareFaults().prepareStatus = '1'; },
+         UpdateOutcome::PrepareFailed,
+         {{"UPDATE ERROR::PREPERATION CMND.\n\nRestart Sensor and Try Again\n\n電源再投入しやり直して下さい",
+           "WARNING !!", Buttons::Ok, Icon::Error}},
+         0},
+        {"start silent twice",
+         "KVR-38PT",
+         [](auto& r) { r.sensor.firmwareFaults().startSilent = 2; },
+         UpdateOutcome::StartFailed,
+         {error("UPDATE ERROR::START CMND\n\nRESTART SENSOR AND TRY AGAIN\n\n電源再投入しやり直して下さい",
+                "ERROR !!")},
+         0},
+        {"end silent",
+         "KVR-38PT",
+         [](auto& r) { r.sensor.setSilentCommand("$CE", 0); },
+         UpdateOutcome::EndFailed,
+         {error("UPDATE ERROR::END CMND\n\nRESTART SENSOR AND TRY AGAIN\n\n電源再投入しやり直して下さい",
+                "ERROR !!")},
+         0},
+        // The two models that start again by themselves are not asked to be restarted.
+        {"complete, KVR-38PT",
+         "KVR-38PT",
+         [](auto&) {},
+         UpdateOutcome::Complete,
+         {completeJa("UPDATE COMPLETE. \n\nアップデート完了しました。")},
+         1},
+        {"complete, KVR-W61",
+         "KVR-W61",
+         [](auto&) {},
+         UpdateOutcome::Complete,
+         {completeJa("UPDATE COMPLETE. \n\nアップデート完了しました。")},
+         1},
+        // No preparation for this one, yet it has to be restarted.
+        {"complete, KVR-17HC",
+         "KVR-17HC",
+         [](auto&) {},
+         UpdateOutcome::Complete,
+         {completeJa("UPDATE COMPLETE. RESTART SENSOR.\n\nアップデート完了しました。再起動して下さい。"),
+          restatJa},
+         1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Images images;
+        test::FirmwareRig rig;
+        rig.host.model = c.model;
+        rig.host.japaneseSelected = true;
+        c.setup(rig);
+        answerUpload(rig, images.write("fw.kvr", {0xA0000}));
+        EXPECT_EQ(standardUpdate(rig.ctx), c.outcome);
+        std::vector<Shown> shown{warningFor(c.model), confirmJa};
+        shown.insert(shown.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(rig.dialogs.shown, shown);
+        EXPECT_EQ(rig.host.reconnects, c.reconnects);
+        // Only the model that is not skipped is prepared.
+        ASSERT_FALSE(rig.sent().empty());
+        EXPECT_EQ(rig.sent().front(), c.model == "LDM-PT" ? "$P" : "$CS");
+    }
+}
+
+// Dialogs that note, at each box and file dialog, whether an exchange holds the port.
+class LockWatch : public test::ScriptedDialogs {
+public:
+    explicit LockWatch(const ExchangeLock& lock) : m_lock(lock) {}
+    Answer message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override {
+        held.push_back(m_lock.busy());
+        return ScriptedDialogs::message(text, caption, buttons, icon);
+    }
+    std::optional<std::string> openFile(const FileDialogSpec& spec) override {
+        held.push_back(m_lock.busy());
+        return ScriptedDialogs::openFile(spec);
+    }
+    std::vector<bool> held;
+
+private:
+    const ExchangeLock& m_lock;
+};
+
+TEST(FirmwareUpload, ThePortIsHeldFromTheFileDialogToTheEnd) {
     Images images;
-    sim::SimOptions options;
-    options.firmwareFaults.rejectWrite = {true, 0xA0100, true};
-    test::FirmwareRig rig(options);
-    rig.host.japaneseSelected = true;
-    answerUpload(rig, images.write("fw.kvr", {0xA0000, 0xA0100, 0xB0000}));
-    EXPECT_EQ(standardUpdate(rig.ctx), UpdateOutcome::WriteFailed);
-    std::vector<std::string> sent{"$CS"};
-    for (int k = 0; k < 4; ++k)
-        for (const char* c : {"$EAFFFE", "$WA0000", "$RA0000", "$WA0100"}) sent.push_back(c);
-    sent.push_back("$ ");
-    sent.push_back("$P");
-    EXPECT_EQ(rig.sent(), sent);
-    ASSERT_EQ(rig.dialogs.shown.size(), 3u);
-    EXPECT_EQ(
-        rig.dialogs.shown[2],
-        error("UPDATE ERROR::WRITE CMND\n\nRESTART SENSOR AND TRY AGAIN\n\n電源再投入しやり直して下さい",
-              "ERROR !!"));
-    // Ended as after the end command, without it and without the reconnection.
-    EXPECT_EQ(rig.host.windowsEnabled, (std::vector<bool>{false, true}));
-    EXPECT_EQ(rig.host.comCloses, 1);
-    EXPECT_EQ(rig.host.reconnects, 0);
-    EXPECT_FALSE(rig.host.checked);
-    EXPECT_EQ(rig.host.progress, 0);
-    EXPECT_EQ(rig.host.statusTexts.back(), "");
-    EXPECT_FALSE(rig.reader.suspended());
+    test::FirmwareRig rig;
+    rig.host.model = "LDM-PT";
+    rig.sensor.firmwareFaults().prepareStatus = '0';
+    LockWatch dialogs(rig.lock);
+    dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Ok);
+    dialogs.answer(Answer::Ok);
+    dialogs.answer(Answer::Ok);
+    dialogs.nextOpen(images.write("fw.kvr", {0xA0000, 0xA0100}));
+    bool heldWhileWriting = true;
+    rig.pump.onEvents([&] {
+        heldWhileWriting = heldWhileWriting && (!rig.sensor.flash().updateMode() || rig.lock.busy());
+    });
+    FirmwareUpdateContext ctx{rig.tap, rig.pump, dialogs, rig.reader, rig.lock, rig.host};
+    EXPECT_EQ(standardUpdate(ctx), UpdateOutcome::Complete);
+    // The warning; the file dialog, the confirmation, the two restart prompts, the completion and the restart
+    // confirmation.
+    EXPECT_EQ(dialogs.held, (std::vector<bool>{false, true, true, true, true, true, true}));
+    EXPECT_TRUE(heldWhileWriting);
+    EXPECT_FALSE(rig.lock.busy());
 }
 
 TEST(FirmwareUpload, EndCommandFailing) {
@@ -507,6 +690,70 @@ TEST(FirmwareUpload, AdvancedBoxesDecideWhenStartedFromTheWindow) {
         EXPECT_EQ(standardUpdate(rig.ctx), UpdateOutcome::Complete);
         EXPECT_EQ(rig.sent(), c.sent);
         EXPECT_EQ(rig.host.standardSelected, c.fromWindow ? 0 : 1);
+    }
+}
+
+// Dialogs that see the program start closing while one box, found by the start of its text, is open.
+class ClosingAt : public test::ScriptedDialogs {
+public:
+    ClosingAt(test::ClosingPump& pump, std::string textStart)
+        : m_pump(pump), m_textStart(std::move(textStart)) {}
+    Answer message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override {
+        if (text.rfind(m_textStart, 0) == 0) m_pump.closing = true;
+        return ScriptedDialogs::message(text, caption, buttons, icon);
+    }
+
+private:
+    test::ClosingPump& m_pump;
+    std::string m_textStart;
+};
+
+TEST(FirmwareUpload, ClosingWhileABoxIsOpenTakesNoAnswerAsConsent) {
+    const Shown restart{"RESTART SENSOR AND CLICK OK TO CONTINUE UPDATE.", "WARNING !!", Buttons::Ok,
+                        Icon::Information};
+    const Shown complete{"UPDATE COMPLETE. RESTART SENSOR.", "FIRMWARE UPDATE", Buttons::Ok,
+                         Icon::Information};
+    const struct {
+        const char* name;
+        std::string closeAt;
+        std::vector<Shown> shown;  // after the warning
+        std::vector<std::string> sent;
+    } kCases[] = {
+        {"the warning answered Yes", "Application has detected", {}, {}},
+        {"the confirmation answered OK", "THIS WILL UPDATE", {kConfirm}, {}},
+        {"the restart prompt", "RESTART SENSOR AND CLICK OK", {kConfirm, restart}, {"$P"}},
+        {"the completion",
+         "UPDATE COMPLETE",
+         {kConfirm, complete},
+         {"$P", "$CS", "$EAFFFE", "$WA0000", "$RA0000", "$CE"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Images images;
+        sim::SimOptions fast;
+        fast.baud = 115200;
+        test::FirmwareRig rig(fast);
+        rig.host.model = "LDM-PT";
+        // The restart prompt comes only with a status 0; the other rows go on after a status 3.
+        if (c.closeAt.rfind("RESTART", 0) == 0) rig.sensor.firmwareFaults().prepareStatus = '0';
+        ClosingAt dialogs(rig.pump, c.closeAt);
+        dialogs.answer(Answer::Yes);
+        dialogs.answer(Answer::Ok);
+        dialogs.answer(Answer::Ok);
+        dialogs.answer(Answer::Ok);
+        dialogs.nextOpen(images.write("fw.kvr", {0xA0000}));
+        FirmwareUpdateContext ctx{rig.tap, rig.pump, dialogs, rig.reader, rig.lock, rig.host};
+        const UpdateOutcome outcome = standardUpdate(ctx);
+        EXPECT_EQ(outcome,
+                  c.closeAt == "UPDATE COMPLETE" ? UpdateOutcome::Complete : UpdateOutcome::ShuttingDown);
+        std::vector<Shown> shown{warningFor("LDM-PT")};
+        shown.insert(shown.end(), c.shown.begin(), c.shown.end());
+        EXPECT_EQ(dialogs.shown, shown);
+        EXPECT_EQ(rig.sent(), c.sent);
+        // Nothing more is done with the line: no speed change after the warning, no reconnection at the end.
+        EXPECT_EQ(rig.host.speedChanges.empty(), c.closeAt == "Application has detected");
+        EXPECT_EQ(rig.host.reconnects, 0);
+        EXPECT_FALSE(rig.lock.busy());
     }
 }
 
