@@ -432,9 +432,7 @@ CorrectionUploadOutcome CorrectionUpload::prepare(ReaderPause& pause) {
         m_link.comClose();
         // The closed link ends the old reader once it runs again.
         pause.resume(false);
-        m_dialogs.message(kRestartSensorText, kRestartCaption, Buttons::Ok, Icon::Warning);
-        m_dialogs.message(kConfirmRestartText, kRestartCaption, Buttons::Ok, Icon::Warning);
-        if (closing()) return CorrectionUploadOutcome::ShuttingDown;
+        if (!restartPrompts()) return CorrectionUploadOutcome::ShuttingDown;
         m_link.reconnect();
     }
     m_window.bringToFront();
@@ -479,6 +477,15 @@ CorrectionUploadOutcome CorrectionUpload::write() {
     return CorrectionUploadOutcome::Complete;
 }
 
+bool CorrectionUpload::restartPrompts() {
+    // An answer given while the program closes is no confirmation that the sensor restarted.
+    for (const char* text : {kRestartSensorText, kConfirmRestartText}) {
+        if (closing()) return false;
+        m_dialogs.message(text, kRestartCaption, Buttons::Ok, Icon::Warning);
+    }
+    return !closing();
+}
+
 CorrectionUploadOutcome CorrectionUpload::end(ReaderPause& pause) {
     if (exchange(kEndCommand, 4) != 0) {
         const CorrectionUploadOutcome r =
@@ -491,9 +498,7 @@ CorrectionUploadOutcome CorrectionUpload::end(ReaderPause& pause) {
     }
     m_link.comClose();
     pause.resume(false);
-    m_dialogs.message(kRestartSensorText, kRestartCaption, Buttons::Ok, Icon::Warning);
-    m_dialogs.message(kConfirmRestartText, kRestartCaption, Buttons::Ok, Icon::Warning);
-    if (closing()) return CorrectionUploadOutcome::ShuttingDown;
+    if (!restartPrompts()) return CorrectionUploadOutcome::ShuttingDown;
     m_pump.sleepMs(kRestartWaitMs);
     m_link.reconnect();
     m_window.setUploadEnabled(true);

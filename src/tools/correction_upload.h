@@ -256,6 +256,8 @@ private:
     CorrectionUploadOutcome prepare(ReaderPause& pause);
     CorrectionUploadOutcome write();
     CorrectionUploadOutcome end(ReaderPause& pause);
+    // "RESTART SENSOR" and "CONFIRM RESTART"; false when the program began closing.
+    bool restartPrompts();
     CorrectionUploadOutcome fail(const char* text, const char* caption, CorrectionUploadOutcome outcome);
     int exchange(const std::string& command, int n, const std::string& reference = {});
     bool closing() const { return m_pump.shuttingDown(); }

@@ -617,3 +617,67 @@ TEST(CorrectionUploadRun, WorkbookFaultsSendNothing) {
 
 }  // namespace
 }  // namespace avz
+
+namespace avz {
+namespace {
+
+TEST(CorrectionUploadRun, ClosingTheProgramStopsEveryWaitSilently) {
+    // The program begins closing when the sensor has heard a command: nothing more is sent or shown.
+    for (const char* at : {"$P", "$CS", "$EC0000", "$WC0000", "$RC5E00", "$WFE000", "$CE"}) {
+        SCOPED_TRACE(at);
+        sim::SimOptions options;
+        options.firmwareFaults.prepareStatus = '0';  // a restart prompt on the way, too
+        test::UploadRig rig(options);
+        test::UploadWorkbook{{{0, 0}}}.fill(rig.sheet);
+        rig.pump.onEvents([&] {
+            const auto sent = rig.sent();
+            if (!sent.empty() && sent.back() == at) rig.pump.closing = true;
+        });
+        EXPECT_EQ(rig.upload.Button2Click(rig.sheet), CorrectionUploadOutcome::ShuttingDown);
+        const auto sent = rig.sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), at);
+        // The restart prompts of the prepare status 0 come after "$P" only.
+        if (std::string(at) == "$P") {
+            EXPECT_TRUE(rig.dialogs.shown.empty());
+        }
+        for (const test::Shown& s : rig.dialogs.shown) EXPECT_EQ(s.caption, kRestartCaption);
+        EXPECT_FALSE(rig.lock.busy());
+    }
+    // Closing while "RESTART SENSOR" is shown: its OK confirms nothing, "CONFIRM RESTART" is not shown and
+    // the link is not reconnected.
+    {
+        struct ClosingDialogs : test::ScriptedDialogs {
+            test::ClosingPump* pump = nullptr;
+            Answer message(const std::string& text, const std::string& caption, Buttons b, Icon i) override {
+                if (text == kRestartSensorText) pump->closing = true;
+                return ScriptedDialogs::message(text, caption, b, i);
+            }
+        };
+        test::UploadRig rig;
+        test::UploadWorkbook{{{0, 0}}}.fill(rig.sheet);
+        ClosingDialogs dialogs;
+        dialogs.pump = &rig.pump;
+        dialogs.nextOpen(std::string("computed.xlsx"));
+        CorrectionUpload upload(rig.pump, dialogs, rig.link, rig.window);
+        EXPECT_EQ(upload.Button2Click(rig.sheet), CorrectionUploadOutcome::ShuttingDown);
+        EXPECT_EQ(dialogs.shown, std::vector<Shown>{kRestart});
+        EXPECT_EQ(rig.link.actions, std::vector<std::string>{"Com Close"});
+        EXPECT_EQ(rig.sent().back(), "$CE");
+    }
+
+    // Closing while the workbook is read: the spreadsheet quits, nothing is sent or shown.
+    test::UploadRig rig;
+    test::UploadWorkbook{{{0, 0}}}.fill(rig.sheet);
+    rig.window.onProgress = [&](int position) {
+        if (position == 10) rig.pump.closing = true;
+    };
+    EXPECT_EQ(rig.upload.Button2Click(rig.sheet), CorrectionUploadOutcome::ShuttingDown);
+    EXPECT_TRUE(rig.tap.written.empty());
+    EXPECT_TRUE(rig.dialogs.shown.empty());
+    EXPECT_TRUE(rig.link.actions.empty());
+    EXPECT_EQ(rig.sheet.calls.back(), "quit");
+}
+
+}  // namespace
+}  // namespace avz
