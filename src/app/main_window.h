@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ public:
         attachFirmwareWindow();
         attachInspection();
         attachFramWindows();
+        attachWaveform();
         attachCorrection();
     }
     const SecondaryWindows& windows() const { return m_windows; }
@@ -811,6 +813,25 @@ private:
     void attachFramWindows();
     // Shared so that the shell's constructor needs no complete type of it.
     std::shared_ptr<FramBridge> m_framBridge;
+
+    // The waveform window, the "WaveForm" item that switches its requests, and its ray.
+public:
+    // The "WaveForm" item's check mark: the reader's inputs and the view's ray follow it.
+    void setWaveFormChecked(bool checked);
+    // The inspection step the view's red ray points at; none when the Step field holds no number.
+    std::optional<int> waveformStep() const;
+    // The FRAM editor's Write resets the statistics of an open waveform window (its reflector "Start").
+    void waveformFramWriteReset();
+
+public slots:
+    void WaveForm1Click();
+
+private:
+    class WaveformBridge;
+    friend class WaveformBridge;
+    void attachWaveform();
+    // Shared so that the shell's constructor needs no complete type of it.
+    std::shared_ptr<WaveformBridge> m_waveformBridge;
 
     // The coordinate read-out of status panel 2, kept true when the scale changes under a still pointer and
     // while a handle is dragged.

@@ -88,11 +88,19 @@ const char* kHelp =
     "  io malfunction on|off|auto\n"
     "                       force the malfunction signal, or leave it to the sensor\n"
     "  io release           hand every input and output back to the sensor\n"
-    "  inspect --samples N [--step DIGITS] [--kind origin|hosei|old] [--std-apd TEXT] [--m-rate TEXT]\n"
-    "                       detect, start the waveform inspection of one step (default the model's front\n"
-    "                       step, kind origin) and print N samples (\"sample\", count, values), then the\n"
-    "                       grid (\"grid\", row, six cells), \"result\" and \"setting-parameter\"\n"
-    "  inspect-record --rows R [--real-time] [--step DIGITS] [--kind ...] OUT.xls\n"
+    "  inspect --samples N [--step TEXT] [--kind origin|hosei|old] [--std-apd TEXT] [--m-rate TEXT]\n"
+    "          [--group REFLECTOR/DISTANCE ...] [--set-fram] [--save OUT]\n"
+    "                       detect, open the waveform window and start the inspection of one step (default\n"
+    "                       the model's front step, kind origin; the step is checked as the window's Step\n"
+    "                       field checks it) and print N samples (\"sample\", count, values), then the grid\n"
+    "                       (\"grid\", row, six cells), \"result\" and \"setting-parameter\". Each --group\n"
+    "                       (\"RETRO/3.2m\", \"OHT/5.0m\", \"White Sheet/6.2m\", ...) selects its reflector,\n"
+    "                       clicks its distance, prints \"group\" and takes N samples for the reflector\n"
+    "                       sheet; then the sheet (\"sheet\", EditK, text). --set-fram runs \"Set FRAM \"\n"
+    "                       (model and 5 m box as detected) and prints the result fields (\"set-fram\",\n"
+    "                       LabeledEditK, label, text) and the FRAM words it computed (\"fram\", word,\n"
+    "                       text); --save exports the sheet to the new workbook OUT\n"
+    "  inspect-record --rows R [--real-time] [--step TEXT] [--kind ...] OUT.xls\n"
     "                       as inspect, arm the correction data record (\"Real Time\" if asked), record\n"
     "                       R rows (1..10799) and save them to the new file OUT.xls\n"
     "  fram read OUT.txt|-  read the FRAM block into a new FRAM file (64 lines of four hexadecimal digits),\n"
@@ -426,7 +434,9 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         CliSession session(link, pump, dialogs, searchPorts);
         SensorModel model;
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
-        if (!toRecord) return inspect(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, io.out, io.err);
+        if (!toRecord)
+            return inspect(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, dialogs, session.fiveMeter(),
+                           io.out, io.err);
         SystemClock clock;
         return inspectRecord(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, clock, dialogs, io.out,
                              io.err);
