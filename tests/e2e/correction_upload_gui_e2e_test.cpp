@@ -81,8 +81,7 @@ TEST(CorrectionUploadGuiE2E, UploadTakesThePortFromTheReaderAndAFailureLeavesItP
     const auto prepare = sent.rfind("$P\n");
     ASSERT_NE(prepare, std::string::npos);
     EXPECT_EQ(sent.substr(prepare, 30), "$P\n$CS\n$EC0000\n$EFE000\n$WC0000");
-    // A poll in flight when "Upload " was pressed was answered whole before the prepare command went out: the
-    // sensor's log holds complete lines only.
+    // The reader's last poll went out whole before the prepare command: no command was cut by the hand-over.
     EXPECT_EQ(sent[prepare - 1], '\n');
 
     // The reader stays parked: nothing more goes out while the sensor waits in update mode.
