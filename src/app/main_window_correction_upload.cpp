@@ -24,6 +24,9 @@ public:
     void leaveReaderPaused() override {
         // The parked reader counts as this window's own suspension: the next port selection resumes it.
         if (m_f.m_services.reader) m_f.m_readerSuspended = true;
+        // "Reconnect" selects the remembered port again, and so resumes the reader; with none remembered it
+        // would do nothing while the link counts as connected.
+        if (m_f.m_link.lastPort == 0) m_f.m_link.lastPort = m_f.checkedPortEntry();
     }
 
 private:

@@ -1,7 +1,7 @@
 // The workbench's correction upload in the whole program against avuzevi-sim on a paced pseudo terminal, with
 // the real serial link and the real reader thread: "Upload " takes the port from the polling reader at the
-// end of a batch, a failed write leaves the reader parked with nothing sent, "Com Close" and "Reconnect" let
-// it poll again, and "4" then ends the update and restarts polling through a new reader.
+// end of a batch, a failed write leaves the reader parked with nothing sent, "Reconnect" lets it poll again,
+// and "4" then ends the update and restarts polling through a new reader.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -90,11 +90,11 @@ TEST(CorrectionUploadGuiE2E, UploadTakesThePortFromTheReaderAndAFailureLeavesItP
     EXPECT_EQ(test::readFile(log).size(), before);
     EXPECT_EQ(f.readerThreadsCreated(), readers);
 
-    // "Com Close" and "Reconnect" let polling start again.
+    // "Reconnect" opens the port again and lets the parked reader poll.
     f.setLamp(Lamp::Red);
-    f.SpeedButton4Click();
     f.SpeedButton12Click();
     EXPECT_TRUE(f.linkState().flags.connected);
+    EXPECT_EQ(f.readerThreadsCreated(), readers);
     EXPECT_TRUE(waitFor([&] { return f.lamp() == Lamp::Lime; }, 10000));
     EXPECT_TRUE(waitFor([&] { return test::readFile(log).size() > before; }, 5000));
 
