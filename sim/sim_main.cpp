@@ -25,7 +25,7 @@ int usage(const char* why) {
                  "                   [--area-short-read K] [--silent COMMAND] [--silent-after N]\n"
                  "                   [--flash-out PATH] [--fw-reject-write ADDR once|always]\n"
                  "                   [--fw-corrupt-read ADDR] [--fw-erase-fail ADDR once|always]\n"
-                 "                   [--fw-prepare D] [--fw-start-silent N]\n"
+                 "                   [--fw-prepare D] [--fw-start-silent N] [--status-one PREFIX]\n"
                  "                   [--fram-word W HHHH] [--fram-error-code HHHH] [--fram-read-status C]\n"
                  "                   [--fram-read-short] [--fram-read-corrupt] [--fram-write-reject]\n"
                  "                   [--fram-echo-corrupt] [--fram-confirm-fail] [--fram-stuck W]\n"
@@ -43,6 +43,7 @@ int usage(const char* why) {
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
                  "           fw-reject-write ADDR once|always|off, fw-corrupt-read ADDR|off,\n"
                  "           fw-erase-fail ADDR once|always|off, fw-prepare D, fw-start-silent N,\n"
+                 "           status-one PREFIX|off (update commands starting with PREFIX answer status 1),\n"
                  "           fram-word W HHHH, fram-error-code HHHH, fram-read-status C|off,\n"
                  "           fram-read-short|fram-read-corrupt|fram-write-reject|fram-echo-corrupt|\n"
                  "           fram-confirm-fail on|off, fram-stuck W|off,\n"
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
             const char* v = value("PATH");
             if (!v || !*v) return usage("--flash-out needs a path");
             sensorOptions.flashOutPath = v;
-        } else if (a.rfind("--fw-", 0) == 0 && avz::sim::firmwareFaultArity(a.substr(2)) >= 0) {
+        } else if ((a.rfind("--fw-", 0) == 0 || a == "--status-one") &&
+                   avz::sim::firmwareFaultArity(a.substr(2)) >= 0) {
             std::vector<std::string> words{a.substr(2)};
             for (int k = 0; k < avz::sim::firmwareFaultArity(words[0]) && i + 1 < argc; ++k)
                 words.push_back(argv[++i]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/port.h"
+#include "core/spreadsheet.h"
 #include "core/pump.h"
 #include "link/reader_gate.h"
 
@@ -31,6 +33,9 @@ struct AppServices {
     // Lists the ports again for every search of all ports, so an adapter plugged in after the start is found;
     // without it the search keeps to `ports`.
     std::function<std::vector<std::string>()> listPorts{};
+    // The spreadsheet the tools export to, one for each export; the program's own .xlsx workbooks when none
+    // is given.
+    std::function<std::unique_ptr<Spreadsheet>()> spreadsheets{};
 };
 
 }  // namespace avz

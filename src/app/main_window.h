@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "view/view_renderer.h"
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
+#include "tools/correction_upload.h"
 #include "tools/correction_workbench.h"
 #include "tools/fram_editor.h"
 #include "tools/angle_export.h"
@@ -102,6 +104,7 @@ public:
         attachFirmwareWindow();
         attachInspection();
         attachFramWindows();
+        attachWaveform();
         attachCorrection();
         attachAngleExport();
     }
@@ -782,6 +785,12 @@ private:
     void attachCorrection();
     void restartCorrectionAveraging();
 
+    // The correction data upload of the workbench: this window's link, speed, "Com Close" and "Reconnect".
+private:
+    class CorrectionUploadHost;
+    avz::CorrectionUploadLink& correctionUploadLink();
+    std::shared_ptr<CorrectionUploadHost> m_correctionUploadLink;
+
     // The FRAM editor and the mode select window.
 public:
     // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.
@@ -827,6 +836,25 @@ private:
     void runAngleExport(avz::AngleAction action);
     std::function<std::unique_ptr<avz::Spreadsheet>()> m_angleSpreadsheet;
     avz::AngleExportResult m_lastAngleExport;
+
+    // The waveform window, the "WaveForm" item that switches its requests, and its ray.
+public:
+    // The "WaveForm" item's check mark: the reader's inputs and the view's ray follow it.
+    void setWaveFormChecked(bool checked);
+    // The inspection step the view's red ray points at; none when the Step field holds no number.
+    std::optional<int> waveformStep() const;
+    // The FRAM editor's Write resets the statistics of an open waveform window (its reflector "Start").
+    void waveformFramWriteReset();
+
+public slots:
+    void WaveForm1Click();
+
+private:
+    class WaveformBridge;
+    friend class WaveformBridge;
+    void attachWaveform();
+    // Shared so that the shell's constructor needs no complete type of it.
+    std::shared_ptr<WaveformBridge> m_waveformBridge;
 
     // The coordinate read-out of status panel 2, kept true when the scale changes under a still pointer and
     // while a handle is dragged.

@@ -40,6 +40,7 @@ void TForm1::attachCorrection() {
         activateWindow();
     };
     links.templatesDir = templatesDir();
+    links.uploadLink = &correctionUploadLink();
     form->attach(m_services.pump, m_services.dialogs, m_services.clock, std::move(links));
     avz::CorrectionWorkbench* workbench = form->workbench();
     workbench->setRecord(correctionRecord());

@@ -50,9 +50,8 @@ public:
     }
     void framResetProgress() override { m_form.m_progress->setValue(0); }
     void framSetWatchdogExpired() override { m_form.setWatchdogExpired(); }
-    // The waveform window's statistics reset ("Start" of its reflector tab) hooks in here once that window
-    // has statistics to reset.
-    void framWaveformReset() override {}
+    // An open waveform window starts its statistics afresh ("Start" of its reflector tab).
+    void framWaveformReset() override { m_form.waveformFramWriteReset(); }
     void framBlockRead(const std::vector<std::string>& cells) override {
         TForm12* modeSelect = m_form.m_windows.form12;
         if (modeSelect && modeSelect->isVisible()) modeSelect->ApplyFramToModeSelect(cells);

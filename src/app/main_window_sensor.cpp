@@ -15,6 +15,7 @@
 #include "sensor/version_window.h"
 #include "tools/fram_editor_window.h"
 #include "tools/io_check_window.h"
+#include "tools/waveform_window.h"
 
 namespace {
 
@@ -388,8 +389,9 @@ void DetectionBridge::focusViewPanelIfEnabled() {
     if (m_form.isEnabled() && m_form.m_viewPanel->isEnabled()) m_form.m_viewPanel->setFocus();
 }
 
-void DetectionBridge::setWaveformStepIfVisible(int) {
-    // The waveform window has no step field yet.
+void DetectionBridge::setWaveformStepIfVisible(int step) {
+    TForm7* w = m_form.m_windows.form7;
+    if (w && w->isVisible()) w->waveform().putStep(step);
 }
 
 void DetectionBridge::setIoCheckFifthInputEnabled(bool enabled) {

@@ -361,6 +361,9 @@ avz::ViewScene TForm1::buildScene() const {
     s.stepRays = m_menu.stepData;
     s.fromStep = m_fromStep;
     s.toStep = m_toStep;
+    const std::optional<int> waveformStep = this->waveformStep();
+    s.waveformRay = m_menu.waveForm && waveformStep.has_value();
+    s.waveformStep = waveformStep.value_or(0);
     s.firstStep44 = m_sensor.model.name == "LDM" || m_sensor.model.name == "KVR-17HC-D";
     return s;
 }

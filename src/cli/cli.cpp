@@ -14,6 +14,7 @@
 #include "cli/cli_firmware.h"
 #include "cli/cli_io.h"
 #include "cli/cli_correction.h"
+#include "cli/cli_correction_upload.h"
 #include "cli/cli_fram.h"
 #include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
@@ -88,11 +89,19 @@ const char* kHelp =
     "  io malfunction on|off|auto\n"
     "                       force the malfunction signal, or leave it to the sensor\n"
     "  io release           hand every input and output back to the sensor\n"
-    "  inspect --samples N [--step DIGITS] [--kind origin|hosei|old] [--std-apd TEXT] [--m-rate TEXT]\n"
-    "                       detect, start the waveform inspection of one step (default the model's front\n"
-    "                       step, kind origin) and print N samples (\"sample\", count, values), then the\n"
-    "                       grid (\"grid\", row, six cells), \"result\" and \"setting-parameter\"\n"
-    "  inspect-record --rows R [--real-time] [--step DIGITS] [--kind ...] OUT.xls\n"
+    "  inspect --samples N [--step TEXT] [--kind origin|hosei|old] [--std-apd TEXT] [--m-rate TEXT]\n"
+    "          [--group REFLECTOR/DISTANCE ...] [--set-fram] [--save OUT]\n"
+    "                       detect, open the waveform window and start the inspection of one step (default\n"
+    "                       the model's front step, kind origin; the step is checked as the window's Step\n"
+    "                       field checks it) and print N samples (\"sample\", count, values), then the grid\n"
+    "                       (\"grid\", row, six cells), \"result\" and \"setting-parameter\". Each --group\n"
+    "                       (\"RETRO/3.2m\", \"OHT/5.0m\", \"White Sheet/6.2m\", ...) selects its reflector,\n"
+    "                       clicks its distance, prints \"group\" and takes N samples for the reflector\n"
+    "                       sheet; then the sheet (\"sheet\", EditK, text). --set-fram runs \"Set FRAM \"\n"
+    "                       (model and 5 m box as detected) and prints the result fields (\"set-fram\",\n"
+    "                       LabeledEditK, label, text) and the FRAM words it computed (\"fram\", word,\n"
+    "                       text); --save exports the sheet to the new workbook OUT\n"
+    "  inspect-record --rows R [--real-time] [--step TEXT] [--kind ...] OUT.xls\n"
     "                       as inspect, arm the correction data record (\"Real Time\" if asked), record\n"
     "                       R rows (1..10799) and save them to the new file OUT.xls\n"
     "  fram read OUT.txt|-  read the FRAM block into a new FRAM file (64 lines of four hexadecimal digits),\n"
@@ -123,6 +132,10 @@ const char* kHelp =
     "                       template and save it as the new workbook OUT.xlsx\n"
     "  correction save --table T.tsv OUT.xlsx\n"
     "                       paste the whole table into a new workbook OUT.xlsx\n"
+    "  correction upload WORKBOOK.xlsx [--sensor S0500000]\n"
+    "                       detect; read the computed correction workbook, choose the first fit within\n"
+    "                       the accuracy limit (prints \"degree:\"), write the tables and the sensor number\n"
+    "                       into the flash at 19200 baud with read-back (prints \"blocks: 154\")\n"
     "  templates DIR        write the shipped templates M0000_HOSEI.xlsx and M0000_ANGLE.xlsx into DIR\n"
     "  angles export [--record 38PT|17HC] [--template PATH] OUT.xlsx\n"
     "                       read both series of 100 angle records (\"LDM-38PT\": 770 words, \"LDM-17HC\": 727)\n"
@@ -360,6 +373,16 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         const int rc = templatesCommand(rest, dialogs, io.out, why);
         return rc == 2 ? usage(io, why) : rc;
     }
+    if (command == "correction" && !rest.empty() && rest[0] == "upload") {
+        const std::string port = !g.ports.empty() ? g.ports.front() : simPath;
+        FirmwareCli upload{
+            io, dialogs, pump, searchPorts, port, g.baud, [&](CliSession& session, SensorModel& model) {
+                return detectSensor(session, g.ports, g.modelCaption, model, dialogs);
+            }};
+        std::string why;
+        const int code = correctionUpload(rest, upload, why);
+        return code == 2 ? usage(io, why) : code;
+    }
     if (command == "correction") {
         CorrectionArgs correctionArgs;
         std::string why;
@@ -430,7 +453,9 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         CliSession session(link, pump, dialogs, searchPorts);
         SensorModel model;
         if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
-        if (!toRecord) return inspect(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, io.out, io.err);
+        if (!toRecord)
+            return inspect(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, dialogs, session.fiveMeter(),
+                           io.out, io.err);
         SystemClock clock;
         return inspectRecord(link, pump, session.flags(), model, inspectArgs, g.timeoutMs, clock, dialogs, io.out,
                              io.err);

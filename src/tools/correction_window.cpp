@@ -184,6 +184,7 @@ void TForm8::attach(avz::Pump& pump, avz::Dialogs& dialogs, const avz::Clock& cl
                                                                              : kColumnWidth);
     m_workbench->addListener([this] { refresh(); });
     m_workbench->FormCreate();
+    attachUpload();
     refresh();
 }
 
@@ -484,6 +485,7 @@ QWidget* TForm8::buildSidePanel() {
     m_button1->setObjectName("Button1");
     connect(m_button1, &QPushButton::clicked, this, &TForm8::Button1Click);
     hoseiLayout->addWidget(m_button1);
+    buildUploadControls(hoseiLayout);
     column->addWidget(hoseiData);
 
     m_checkBox6 = new QCheckBox("Toggle (View <>Hosei)");

@@ -12,6 +12,7 @@
 #include "core/pump.h"
 #include "core/spreadsheet.h"
 #include "sensor/sensor_model.h"
+#include "tools/correction_upload.h"
 #include "tools/correction_workbench.h"
 #include "ui/window_settings.h"
 
@@ -20,6 +21,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -40,6 +42,8 @@ struct CorrectionWindowLinks {
     // A new spreadsheet for each export; none: the program's own .xlsx spreadsheet.
     std::function<std::unique_ptr<avz::Spreadsheet>()> spreadsheet;
     std::string templatesDir;  // where "Create" looks for the template first
+    // The link, its speed and its restart for the correction data upload; none: the upload is not offered.
+    avz::CorrectionUploadLink* uploadLink = nullptr;
 };
 
 class TForm8 : public QWidget {
@@ -171,6 +175,37 @@ public slots:
     void pollTimer();
     // A sensor number field ("SENSOR NUM") edited.
     void sensorNumberChanged();
+
+    // ---- the correction data upload (group "Hosei Data") -------------------------------------------------
+public:
+    avz::CorrectionUpload* upload() const { return m_upload.get(); }
+    QPushButton* uploadButton() const { return m_button2; }
+    // Button8 .. Button11: the step buttons "1" .. "4".
+    QPushButton* uploadStepButton(int step) const {
+        return m_uploadSteps[static_cast<std::size_t>(step - 1)];
+    }
+    QLabel* uploadLabel() const { return m_label6; }
+    QProgressBar* uploadProgress() const { return m_progressBar1; }
+    QLineEdit* degreeField() const { return m_labeledEdit3; }
+
+public slots:
+    void Button2Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+
+private:
+    class UploadWindow;
+    void buildUploadControls(QLayout* group);
+    void attachUpload();
+    std::shared_ptr<UploadWindow> m_uploadWindow;
+    std::unique_ptr<avz::CorrectionUpload> m_upload;
+    QPushButton* m_button2 = nullptr;
+    std::array<QPushButton*, 4> m_uploadSteps{};
+    QLabel* m_label6 = nullptr;
+    QProgressBar* m_progressBar1 = nullptr;
+    QLineEdit* m_labeledEdit3 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -19,6 +19,7 @@
 #include "tools/correction_capture.h"
 #include "tools/correction_table.h"
 #include "tools/pump_timer.h"
+#include "tools/step_field.h"
 
 namespace avz {
 
@@ -71,8 +72,6 @@ public:
     virtual void putOnClipboard(const std::string& text) = 0;
 };
 
-inline constexpr const char* kInvalidStepText = "Invalid Data Step!";
-inline constexpr const char* kInvalidStepCaption = "Error";
 inline constexpr const char* kOverwriteText = "File Name Already Exist \n\n Overwrite the current file?";
 inline constexpr const char* kOverwriteCaption = "FILE SAVE";
 inline constexpr const char* kTemplateTargetText = "The template cannot be saved over itself.\n\nChoose another file.";
