@@ -67,6 +67,16 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};
     }
+    if (verb == "target" || verb == "capture-offset") {
+        std::optional<std::string> why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyCaptureControl(words, s.inspectOptions().capture); });
+        return why.value_or(std::string());
+    }
+    if (angleControlArity(verb) >= 0) {
+        std::optional<std::string> why;
+        server.withSensor([&](SimulatedSensor& s) { why = applyAngleControl(words, s.angleOptions()); });
+        return why.value_or(std::string());
+    }
     if (firmwareFaultArity(verb) >= 0) {
         std::optional<std::string> why;
         server.withSensor([&](SimulatedSensor& s) { why = applyFirmwareFault(words, s.firmwareFaults()); });

@@ -71,7 +71,9 @@ bool toAddress(const std::string& word, std::uint32_t& out) {
 
 int firmwareFaultArity(const std::string& verb) {
     if (verb == "fw-reject-write" || verb == "fw-erase-fail") return 2;
-    if (verb == "fw-corrupt-read" || verb == "fw-prepare" || verb == "fw-start-silent") return 1;
+    if (verb == "fw-corrupt-read" || verb == "fw-prepare" || verb == "fw-start-silent" ||
+        verb == "status-one")
+        return 1;
     return -1;
 }
 
@@ -101,6 +103,12 @@ std::optional<std::string> applyFirmwareFault(const std::vector<std::string>& wo
         }
         if (!toAddress(words[1], a)) return verb + " takes a hexadecimal address or off";
         faults.corruptRead = SimFlashFault{true, a, false};
+        return std::string();
+    }
+    if (verb == "status-one") {
+        if (words.size() != 2 || (words[1] != "off" && (words[1].size() < 2 || words[1][0] != '$')))
+            return verb + " takes a command such as $CS, or off";
+        faults.statusOne = words[1] == "off" ? std::string() : words[1];
         return std::string();
     }
     if (verb == "fw-prepare") {
@@ -137,6 +145,10 @@ bool SimFlash::dump(const std::string& path) const {
 }
 
 std::optional<std::string> SimFlash::answer(const std::string& line, int baud, SimFirmwareFaults& faults) {
+    const bool update = line == "$P" || line == "$CS" || line == "$CE" || line.rfind("$E", 0) == 0 ||
+                        line.rfind("$W", 0) == 0 || line.rfind("$R", 0) == 0;
+    if (update && !faults.statusOne.empty() && line.rfind(faults.statusOne, 0) == 0)
+        return status(line.substr(0, kAddressEnd), '1');
     if (line == "$P") return status(line, faults.prepareStatus);
     if (line == "$CS") {
         if (faults.startSilent > 0) {

@@ -23,12 +23,13 @@ struct SimFirmwareFaults {
     SimFlashFault eraseFail;    // "$E" of that sector answered with status 1, nothing erased
     char prepareStatus = '3';   // what "$P" answers ('x' for a status that is not a digit)
     int startSilent = 0;        // this many of the next "$CS" get no answer
+    std::string statusOne;      // update commands starting with this are answered with status 1, not done
 };
 
 // The words of a firmware fault as a control line or as options take them: "fw-reject-write ADDR
 // once|always|off", "fw-reject-write off", "fw-corrupt-read ADDR|off", "fw-erase-fail ADDR once|always|off",
-// "fw-prepare D" (a digit or x), "fw-start-silent N". Nothing when the verb is none of these; else an empty
-// text, or why the words were refused.
+// "fw-prepare D" (a digit or x), "fw-start-silent N", "status-one PREFIX|off". Nothing when the verb is none
+// of these; else an empty text, or why the words were refused.
 std::optional<std::string> applyFirmwareFault(const std::vector<std::string>& words,
                                               SimFirmwareFaults& faults);
 // How many words follow the verb at most (as an option, "--" + verb); -1 for a verb that is not a fault.

@@ -1,6 +1,7 @@
 // The simulated sensor's inspection answers.
 #include "sim/sim_inspect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -162,10 +163,14 @@ std::optional<std::string> SimInspect::answer(const std::string& line, const Sim
     if (fault == InspectFault::Silent) return std::string();
     // Faulty answers carry no sample of the sequence, so the good ones keep its statistics.
     const long position = fault == InspectFault::None ? m_samples++ : m_samples;
-    const InspectRecord r =
+    InspectRecord r =
         options.samples.empty()
             ? defaultSample(position)
             : options.samples[static_cast<std::size_t>(position) % options.samples.size()];
+    if (options.samples.empty() && fields == 15 && options.capture.targetMm) {
+        const auto c = captureRecord(options.capture, position);
+        std::copy(c.begin(), c.end(), r.begin());
+    }
     std::string data;
     for (int i = 0; i < fields; ++i) data += hex(r[static_cast<std::size_t>(i)], i < 15 ? 4 : 2);
     if (fault == InspectFault::Hex) data[3 * 4] = 'G';

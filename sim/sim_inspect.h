@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_capture.h"
+
 namespace avz::sim {
 
 using InspectRecord = std::array<std::int32_t, 21>;
@@ -18,6 +20,7 @@ struct SimInspectOptions {
     std::vector<InspectRecord> samples;  // cycled; empty: the built-in sequence
     InspectFault fault = InspectFault::None;
     int faultEvery = 1;  // answer k (from 0) is faulty when k mod faultEvery = faultEvery - 1
+    SimCaptureOptions capture{};  // a target set: 15-field records follow it (samples, when given, still rule)
 };
 
 // "hex", "short", "status", "silent".

@@ -25,7 +25,7 @@ int usage(const char* why) {
                  "                   [--area-short-read K] [--silent COMMAND] [--silent-after N]\n"
                  "                   [--flash-out PATH] [--fw-reject-write ADDR once|always]\n"
                  "                   [--fw-corrupt-read ADDR] [--fw-erase-fail ADDR once|always]\n"
-                 "                   [--fw-prepare D] [--fw-start-silent N]\n"
+                 "                   [--fw-prepare D] [--fw-start-silent N] [--status-one PREFIX]\n"
                  "                   [--fram-word W HHHH] [--fram-error-code HHHH] [--fram-read-status C]\n"
                  "                   [--fram-read-short] [--fram-read-corrupt] [--fram-write-reject]\n"
                  "                   [--fram-echo-corrupt] [--fram-confirm-fail] [--fram-stuck W]\n"
@@ -33,7 +33,8 @@ int usage(const char* why) {
                  "                   [--io-status C|off] [--io-corrupt on|off] [--io-short on|off]\n"
                  "                   [--io-reject on|off]\n"
                  "                   [--inspect-samples FILE] [--inspect-fault hex|short|status|silent]\n"
-                 "                   [--inspect-fault-every K]\n"
+                 "                   [--inspect-fault-every K] [--target MM] [--capture-offset N]\n"
+                 "                   [--angle-words N] [--angle-silent S R] [--angle-short S R]\n"
                  "--flash-out: the flash (0xA0000..0xFFFFF, raw) goes to PATH at every $CE and at exit.\n"
                  "--only-baud: answer at that speed alone and refuse speed changes.\n"
                  "--control: read commands from FIFO (made when missing), one a line: model NAME [5m],\n"
@@ -42,14 +43,23 @@ int usage(const char* why) {
                  "           area-short-read K|off, silent-command COMMAND [AFTER]|off,\n"
                  "           fw-reject-write ADDR once|always|off, fw-corrupt-read ADDR|off,\n"
                  "           fw-erase-fail ADDR once|always|off, fw-prepare D, fw-start-silent N,\n"
+                 "           status-one PREFIX|off (update commands starting with PREFIX answer status 1),\n"
                  "           fram-word W HHHH, fram-error-code HHHH, fram-read-status C|off,\n"
                  "           fram-read-short|fram-read-corrupt|fram-write-reject|fram-echo-corrupt|\n"
                  "           fram-confirm-fail on|off, fram-stuck W|off,\n"
                  "           and the --io- settings without their dashes (io-inputs N ...),\n"
-                 "           inspect-samples FILE|default, inspect-fault KIND EVERY|off.\n"
+                 "           inspect-samples FILE|default, inspect-fault KIND EVERY|off,\n"
+                 "           target MM|off, capture-offset N,\n"
+                 "           angle-words N, angle-silent S R|off, angle-short S R|off.\n"
                  "--inspect-samples: answer inspection requests with these samples, one a line (15 or 21\n"
                  "           integers), cycled; --inspect-fault: make every K-th answer faulty (K from\n"
-                 "           --inspect-fault-every, default 1).\n";
+                 "           --inspect-fault-every, default 1).\n"
+                 "--target: 15-field inspection answers follow a target at MM millimetres (Final = MM plus\n"
+                 "           --capture-offset N, Dist0 = MM mod 2818, Dist1 = MM mod 3220, levels 7000, AGC\n"
+                 "           400 + MM/100), wobbling by -2..2 with a sum of 0 over any 10 answers.\n"
+                 "--angle-words: words of each angle record (\"$A2\", \"$A3\"; default 770); --angle-silent\n"
+                 "           and --angle-short: record R of series S (1: \"$A2\", 2: \"$A3\", counted from \"$A1\")\n"
+                 "           gets no answer, or comes one character short.\n";
     return 2;
 }
 
@@ -143,7 +153,8 @@ int main(int argc, char** argv) {
             const char* v = value("PATH");
             if (!v || !*v) return usage("--flash-out needs a path");
             sensorOptions.flashOutPath = v;
-        } else if (a.rfind("--fw-", 0) == 0 && avz::sim::firmwareFaultArity(a.substr(2)) >= 0) {
+        } else if ((a.rfind("--fw-", 0) == 0 || a == "--status-one") &&
+                   avz::sim::firmwareFaultArity(a.substr(2)) >= 0) {
             std::vector<std::string> words{a.substr(2)};
             for (int k = 0; k < avz::sim::firmwareFaultArity(words[0]) && i + 1 < argc; ++k)
                 words.push_back(argv[++i]);
@@ -178,6 +189,15 @@ int main(int argc, char** argv) {
             const char* v = value("K");
             if (!v || !toInt(v, 1, 1000000, sensorOptions.inspect.faultEvery))
                 return usage("--inspect-fault-every needs a count from 1");
+        } else if (a == "--target" || a == "--capture-offset") {
+            const char* v = value("MM");
+            const auto why = avz::sim::applyCaptureControl({a.substr(2), v ? v : ""}, sensorOptions.inspect.capture);
+            if (!why || !why->empty()) return usage(why ? why->c_str() : "unknown option");
+        } else if (a.rfind("--angle-", 0) == 0 && avz::sim::angleControlArity(a.substr(2)) >= 0) {
+            std::vector<std::string> words{a.substr(2)};
+            for (int k = 0; k < avz::sim::angleControlArity(words[0]) && i + 1 < argc; ++k) words.push_back(argv[++i]);
+            const auto why = avz::sim::applyAngleControl(words, sensorOptions.angle);
+            if (!why || !why->empty()) return usage(why ? why->c_str() : "unknown option");
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
             return 0;

@@ -124,6 +124,7 @@ std::string SimulatedSensor::answer(const std::string& line, std::int64_t nowMs)
     if (auto reply = m_io.answer(line)) return applyFaults(*reply);
     if (auto reply = m_inspect.answer(line, m_options.inspect))
         return reply->empty() ? *reply : applyFaults(*reply);
+    if (auto reply = m_angle.answer(line, m_options.angle)) return reply->empty() ? *reply : applyFaults(*reply);
     if (line == "V") return applyFaults(versionReply());
     if (line == "$G") return applyFaults(scanReply(nowMs));
     if (line.size() == 14 && line[0] == 'S' && line.find_first_not_of("0123456789", 1) == std::string::npos) {

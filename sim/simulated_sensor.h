@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "sim/sim_angle.h"
 #include "sim/sim_areas.h"
 #include "sim/sim_firmware.h"
 #include "sim/sim_fram.h"
@@ -32,6 +33,7 @@ struct SimOptions {
     std::string flashOutPath{};          // the flash is written here, raw, at every "$CE"
     SimIoOptions io{};             // the inputs, outputs and state bit at start, and the I/O faults
     SimInspectOptions inspect{};   // inspection records: samples and faults
+    SimAngleOptions angle{};       // angle records: their length and faults
 };
 
 // Products whose version records the simulator is used with: every model identification accepts, and the
@@ -66,6 +68,8 @@ public:
     SimIo& io() { return m_io; }
     // The inspection records it answers with, and their faults.
     SimInspectOptions& inspectOptions() { return m_options.inspect; }
+    // The angle records it answers "$A2" and "$A3" with, and their faults.
+    SimAngleOptions& angleOptions() { return m_options.angle; }
     // Command lines starting with command go unanswered once after of them were answered from now on; an empty
     // command answers every line again.
     void setSilentCommand(std::string command, int after) {
@@ -97,6 +101,7 @@ private:
     SimPendingBlock m_pending;  // the block "$FC0" stores: the area or FRAM block written last
     SimIo m_io;
     SimInspect m_inspect;
+    SimAngle m_angle;
     int m_silentAnswered = 0;
     std::mt19937 m_rng;
     int m_dropNext = 0;

@@ -36,7 +36,10 @@
 #include "view/view_renderer.h"
 #include "tools/correction_record.h"
 #include "tools/inspection_decoder.h"
+#include "tools/correction_upload.h"
+#include "tools/correction_workbench.h"
 #include "tools/fram_editor.h"
+#include "tools/angle_export.h"
 #include <QImage>
 #include <string_view>
 
@@ -102,6 +105,8 @@ public:
         attachInspection();
         attachFramWindows();
         attachWaveform();
+        attachCorrection();
+        attachAngleExport();
     }
     const SecondaryWindows& windows() const { return m_windows; }
     void setReaderGate(avz::ReaderGate* reader) { m_services.reader = reader; }
@@ -768,6 +773,24 @@ private:
     avz::InspectionState m_inspection;
     avz::InspectionDecoder m_inspectionDecoder{m_inspection};
 
+    // The correction workbench, its "Hosei" menu item and its capture replies.
+public:
+    // The workbench's rules; none before the windows are attached.
+    avz::CorrectionWorkbench* correctionWorkbench() const;
+
+public slots:
+    void Hosei1Click();
+
+private:
+    void attachCorrection();
+    void restartCorrectionAveraging();
+
+    // The correction data upload of the workbench: this window's link, speed, "Com Close" and "Reconnect".
+private:
+    class CorrectionUploadHost;
+    avz::CorrectionUploadLink& correctionUploadLink();
+    std::shared_ptr<CorrectionUploadHost> m_correctionUploadLink;
+
     // The FRAM editor and the mode select window.
 public:
     // The FRAM editor's core: the block, its buttons and channel boxes; none before the windows exist.
@@ -792,6 +815,27 @@ private:
     void attachFramWindows();
     // Shared so that the shell's constructor needs no complete type of it.
     std::shared_ptr<FramBridge> m_framBridge;
+
+    // The angle-correction export of the "Develop" menu's "LDM Angle-Hosei " items.
+public:
+    // The spreadsheet the export saves through: the program's own .xlsx one unless a test gives another.
+    void setAngleSpreadsheet(std::function<std::unique_ptr<avz::Spreadsheet>()> make) {
+        m_angleSpreadsheet = std::move(make);
+    }
+    // What the last export did.
+    const avz::AngleExportResult& lastAngleExport() const { return m_lastAngleExport; }
+
+public slots:
+    void LDMAngleHosei1Click() {}
+    void LDM38PT1Click();
+    void LDM17HC1Click();
+
+private:
+    class AngleHost;
+    void attachAngleExport();
+    void runAngleExport(avz::AngleAction action);
+    std::function<std::unique_ptr<avz::Spreadsheet>()> m_angleSpreadsheet;
+    avz::AngleExportResult m_lastAngleExport;
 
     // The waveform window, the "WaveForm" item that switches its requests, and its ray.
 public:

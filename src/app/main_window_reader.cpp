@@ -16,6 +16,7 @@
 void TForm1::createReaderThread() {
     ++m_readerThreadsCreated;
     retireReader();
+    restartCorrectionAveraging();  // a new connection: the capture's sums and count start again together
     pushReaderInputs();
     if (!m_link.flags.connected) {
         // A reader started now would end at its first turn; what it leaves behind is its start-up.
@@ -143,22 +144,9 @@ void TForm1::setAreaComboBoxesEnabled(bool enabled) {
     if (m_windows.form5) m_windows.form5->areaList()->setEnabled(enabled);
 }
 
-std::string TForm1::hoseiIntervalCaption() const {
-    // The correction window's interval menu; its first item until that window is built.
-    return "5sec";
-}
-
-bool TForm1::hoseiRepeatChecked() const {
-    return false;
-}
-
-void TForm1::setHoseiRepeatTimer(int, bool) {}
-
 void TForm1::versionReply(std::string_view text) {
     avz::handleVersionReply(text, m_sensor, *this, m_services.dialogs);
 }
-
-void TForm1::correctionReply(std::string_view) {}
 
 void TForm1::scanReply(std::string_view text) {
     handleScanReply(text);

@@ -94,6 +94,10 @@ void TForm1::wireSecondaryWindows() {
 void TForm1::pushReaderInputs() {
     avz::ReaderInputs in;
     in.hoseiChecked = m_menu.hosei;
+    if (const avz::CorrectionWorkbench* correction = correctionWorkbench()) {
+        in.hoseiOriginData = correction->originData();
+        in.hoseiStepText = correction->stepText();
+    }
     in.waveFormChecked = m_menu.waveForm;
     in.waveFormKind = avz::waveFormKindOf(m_inspection.inputs);
     in.waveFormStepText = m_inspection.inputs.stepText;

@@ -10,9 +10,12 @@
 #include "areas/area_file.h"
 #include "areas/area_transfer.h"
 #include "areas/numeric_input.h"
+#include "cli/cli_angles.h"
 #include "cli/cli_areas.h"
 #include "cli/cli_firmware.h"
 #include "cli/cli_io.h"
+#include "cli/cli_correction.h"
+#include "cli/cli_correction_upload.h"
 #include "cli/cli_fram.h"
 #include "cli/cli_inspect.h"
 #include "cli/cli_record.h"
@@ -120,6 +123,28 @@ const char* kHelp =
     "  sheet paste TEXTFILE [--template FILE] OUT\n"
     "                       paste the TAB/LF table of TEXTFILE into a new workbook (or the template, at its\n"
     "                       current cell) and save it as the new file OUT (.xls: TAB text, else .xlsx)\n"
+    "  correction capture --table T.tsv --item K --row R [--type hosei|seido|io-sync]\n"
+    "                       [--wave f0|f1|both] [--step NNN] [--origin]\n"
+    "                       detect, choose Step, data type, item K (1..6), wave, mode and row R (1..42)\n"
+    "                       as the correction workbench would, poll until an average lands in row R, save\n"
+    "                       the table to T.tsv (made when missing) and print \"average:\" with the item's\n"
+    "                       15 cells and \"rejected:\" with the samples the filters kept out\n"
+    "  correction create --table T.tsv --template T.xlsx [--sensor S0500000] OUT.xlsx\n"
+    "                       paste the table's export (rows 0-17, the date, the sensor number) into the\n"
+    "                       template and save it as the new workbook OUT.xlsx\n"
+    "  correction save --table T.tsv OUT.xlsx\n"
+    "                       paste the whole table into a new workbook OUT.xlsx\n"
+    "  correction upload WORKBOOK.xlsx [--sensor S0500000]\n"
+    "                       detect; read the computed correction workbook, choose the first fit within\n"
+    "                       the accuracy limit (prints \"degree:\"), write the tables and the sensor number\n"
+    "                       into the flash at 19200 baud with read-back (prints \"blocks: 154\")\n"
+    "  templates DIR        write the shipped templates M0000_HOSEI.xlsx and M0000_ANGLE.xlsx into DIR\n"
+    "  angles export [--record 38PT|17HC] [--template PATH] OUT.xlsx\n"
+    "                       read both series of 100 angle records (\"LDM-38PT\": 770 words, \"LDM-17HC\": 727)\n"
+    "                       into the angle template (the shipped M0000_ANGLE.xlsx unless given) and save it\n"
+    "                       as the new workbook OUT (\".xlsx\" added to a name without one); prints\n"
+    "                       \"first: N/100\" and \"second: M/100\"; exit 1 when a record is missing (saved all\n"
+    "                       the same)\n"
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
@@ -344,6 +369,46 @@ int run(const std::vector<std::string>& args, const CliIo& io) {
         std::string why;
         const int rc = sheetCommand(rest, dialogs, io.out, why);
         return rc == 2 ? usage(io, why) : rc;
+    }
+    if (command == "templates") {
+        std::string why;
+        const int rc = templatesCommand(rest, dialogs, io.out, why);
+        return rc == 2 ? usage(io, why) : rc;
+    }
+    if (command == "correction" && !rest.empty() && rest[0] == "upload") {
+        const std::string port = !g.ports.empty() ? g.ports.front() : simPath;
+        FirmwareCli upload{
+            io, dialogs, pump, searchPorts, port, g.baud, [&](CliSession& session, SensorModel& model) {
+                return detectSensor(session, g.ports, g.modelCaption, model, dialogs);
+            }};
+        std::string why;
+        const int code = correctionUpload(rest, upload, why);
+        return code == 2 ? usage(io, why) : code;
+    }
+    if (command == "correction") {
+        CorrectionArgs correctionArgs;
+        std::string why;
+        if (!parseCorrectionArgs(rest, correctionArgs, why)) return usage(io, why);
+        SystemClock clock;
+        if (correctionArgs.kind != CorrectionArgs::Kind::Capture)
+            return correctionFiles(correctionArgs, pump, dialogs, clock);
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        return correctionCapture(link, pump, session.flags(), model, correctionArgs, dialogs, clock, io.out, io.err);
+    }
+    if (command == "angles") {
+        AnglesArgs anglesArgs;
+        std::string why;
+        if (!parseAnglesArgs(rest, anglesArgs, why)) return usage(io, why);
+        std::string workbook;
+        if (!prepareAnglesExport(anglesArgs, workbook, dialogs)) return 1;
+        SerialLink link;
+        CliSession session(link, pump, dialogs, searchPorts);
+        SensorModel model;
+        if (!detectSensor(session, g.ports, g.modelCaption, model, dialogs)) return 1;
+        return anglesExport(link, pump, anglesArgs, workbook, dialogs, io.out, io.err);
     }
     if (command == "play-info") {
         if (rest.size() != 1) return usage(io, "play-info takes FILE");

@@ -44,7 +44,7 @@ std::string updateEcho(std::string_view command) {
 }
 
 CollectEnd collectReply(Port& port, Pump& pump, std::string_view echo, int timeoutMs, int pollMs,
-                        std::string& reply) {
+                        std::string& reply, const CollectRules& rules) {
     Deadline deadline(pump);
     deadline.start(timeoutMs);
     std::vector<char> chunk(kChunkBytes);
@@ -72,7 +72,15 @@ CollectEnd collectReply(Port& port, Pump& pump, std::string_view echo, int timeo
                 continue;
             }
             if (text.size() >= kReplyRestartAt) text.clear();
-            text.push_back(c == '\0' ? '0' : c);
+            text.push_back(c == '\0' && !rules.keepNul ? '0' : c);
+            run = 0;
+        }
+        if (rules.completeAfterReadBytes > 0 && got > rules.completeAfterReadBytes) {
+            if (text.find(echo) != std::string::npos) {
+                reply = std::move(text);
+                return CollectEnd::Accepted;
+            }
+            text.clear();
             run = 0;
         }
     }

@@ -50,8 +50,14 @@ struct UpdateExchangeContext {
 // What the exchanges' reply assembly leaves: line feeds are counted, not kept; a NUL byte is kept as "0"; two
 // line feeds in a row complete a reply, which is accepted when it contains the echo and skipped otherwise.
 enum class CollectEnd { Accepted, TimedOut, ShuttingDown };
+// How the correction upload's exchanges differ: a NUL byte kept as it is, and a reply also complete when one
+// read brought more than completeAfterReadBytes (0: never).
+struct CollectRules {
+    bool keepNul = false;
+    int completeAfterReadBytes = 0;
+};
 CollectEnd collectReply(Port& port, Pump& pump, std::string_view echo, int timeoutMs, int pollMs,
-                        std::string& reply);
+                        std::string& reply, const CollectRules& rules = {});
 
 // The echo a reply must contain: a command's first four characters when it is longer than 100, else the
 // command without its line feed.

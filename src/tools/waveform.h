@@ -16,14 +16,13 @@
 #include "core/spreadsheet.h"
 #include "sensor/sensor_model.h"
 #include "tools/inspection_decoder.h"
+#include "tools/step_field.h"
 #include "tools/waveform_results.h"
 
 namespace avz {
 
 class FramEditor;
 
-inline constexpr const char* kInvalidStepText = "Invalid Data Step!";
-inline constexpr const char* kInvalidStepCaption = "Error";
 // Asked when the name chosen for "Save" is taken.
 inline constexpr const char* kWaveformReplaceText =
     "File Name Already Exist \n\n Overwrite the current file?";

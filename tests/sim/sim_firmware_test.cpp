@@ -171,6 +171,34 @@ TEST(SimFlash, Faults) {
     EXPECT_FALSE(applyFirmwareFault(words({"drop", "1"}), f).has_value());
 }
 
+TEST(SimFlash, StatusOneAnswersTheCommandsItNamesWithStatus1) {
+    SimulatedSensor s;
+    SimFirmwareFaults& f = s.firmwareFaults();
+    const auto words = [](std::initializer_list<const char*> w) {
+        return std::vector<std::string>(w.begin(), w.end());
+    };
+    ASSERT_EQ(applyFirmwareFault(words({"status-one", "$CS"}), f), std::string());
+    EXPECT_EQ(send(s, "$CS"), "$CS\n1\n\n");
+    EXPECT_FALSE(s.flash().updateMode());
+    EXPECT_EQ(send(s, "$P"), "$P\n3\n\n");
+    ASSERT_EQ(applyFirmwareFault(words({"status-one", "$CE"}), f), std::string());
+    EXPECT_EQ(send(s, "$CS"), "$CS\n0\n\n");
+    EXPECT_EQ(send(s, "$CE"), "$CE\n1\n\n");
+    EXPECT_TRUE(s.flash().updateMode());
+    ASSERT_EQ(applyFirmwareFault(words({"status-one", "$EC"}), f), std::string());
+    EXPECT_EQ(send(s, "$EC0000"), "$EC0000\n1\n\n");
+    EXPECT_EQ(s.flash().erases(8), 0);
+    ASSERT_EQ(applyFirmwareFault(words({"status-one", "off"}), f), std::string());
+    EXPECT_EQ(send(s, "$EC0000"), "$EC0000\n0\n\n");
+    EXPECT_EQ(send(s, "$CE"), "$CE\n0\n\n");
+    for (const auto& refused : {words({"status-one"}), words({"status-one", "CS"}),
+                                words({"status-one", "$"}), words({"status-one", "$CS", "$CE"})}) {
+        const auto why = applyFirmwareFault(refused, f);
+        ASSERT_TRUE(why.has_value());
+        EXPECT_FALSE(why->empty());
+    }
+}
+
 TEST(SimFlash, EndWritesTheFlashOut) {
     const auto path = std::filesystem::temp_directory_path() / "avz-sim-flash.bin";
     std::filesystem::remove(path);
