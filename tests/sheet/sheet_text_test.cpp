@@ -35,6 +35,8 @@ TEST(SheetText, CellNamesBothWaysUpToXfd1048576) {
 
 // What each piece of a pasted line becomes: a number only for [+-]?(digits[.digits]|.digits) within spaces.
 TEST(SheetText, PastedPiecesAreNumbersOnlyInPlainDecimalForm) {
+    // Outlives the table that points into it.
+    const std::string kLongDigits(400, '9');
     const struct {
         const char* piece;
         PastePiece::Kind kind;
@@ -62,7 +64,7 @@ TEST(SheetText, PastedPiecesAreNumbersOnlyInPlainDecimalForm) {
         {" ", PastePiece::Kind::Text, 0},
         {"=A1+1", PastePiece::Kind::Text, 0},
         {"１２", PastePiece::Kind::Text, 0},
-        {std::string(400, '9').c_str(), PastePiece::Kind::Text, 0},
+        {kLongDigits.c_str(), PastePiece::Kind::Text, 0},
     };
     for (const auto& c : cases) {
         const PastePiece p = classifyPiece(c.piece);
