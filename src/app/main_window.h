@@ -133,7 +133,7 @@ public:
     // Status bar.
     void setPanelText(int panel, const QString& text);
     QString panelText(int panel) const;
-    void showConnectionPicture(avz::ConnectionPicture picture);
+    void showConnectionPicture(avz::ConnectionPicture picture) override;
     avz::ConnectionPicture connectionPicture() const { return m_picture; }
     QProgressBar* progressBar() const { return m_progress; }
     avz::StatusLamp* statusLamp() const { return m_lamp; }

@@ -80,8 +80,10 @@ int runProgram(GuardedApplication& app, std::vector<std::string> args, const Pro
         form1.uncaughtException(errorDialogs, text);
         QApplication::exit(exitCode);
     });
+    // The automation switches end the program at their time, never before it: a coarse timer may fire up to 5 %
+    // early.
     if (!options.snapshotPath.empty()) {
-        QTimer::singleShot(options.snapshotAfterMs, &form1, [&form1, &options, &exitCode] {
+        QTimer::singleShot(options.snapshotAfterMs, Qt::PreciseTimer, &form1, [&form1, &options, &exitCode] {
             // The grab shows the view as the present state draws it.
             form1.repaintView();
             const bool ok = form1.grab().save(QString::fromStdString(options.snapshotPath), "PNG");
@@ -92,7 +94,7 @@ int runProgram(GuardedApplication& app, std::vector<std::string> args, const Pro
             QApplication::exit(exitCode);
         });
     } else if (options.quitAfterMs >= 0) {
-        QTimer::singleShot(options.quitAfterMs, &form1, [&form1] { form1.close(); });
+        QTimer::singleShot(options.quitAfterMs, Qt::PreciseTimer, &form1, [&form1] { form1.close(); });
     }
     if (seams.started) seams.started(windows);
     form1.showAndDetect();

@@ -2,7 +2,6 @@
 #include "cli/cli.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +24,7 @@
 #include "sensor/sensor_catalogue.h"
 #include "sensor/version_record.h"
 #include "cli/console_dialogs.h"
+#include "cli/shell_host.h"
 #include "core/sleep_pump.h"
 #include "link/exchange.h"
 #include "link/port_list.h"
@@ -148,14 +148,6 @@ const char* kHelp =
     "\n"
     "Messages go to stderr as [CAPTION] TEXT (a plain message as its text alone). Exit 0 done, 1 failed,\n"
     "2 usage.\n";
-
-bool parseInt(const std::string& s, int lo, int hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 int usage(const CliIo& io, const std::string& why) {
     std::fprintf(io.err, "avuzevi-cli: %s\n%s", why.c_str(), kHelp);

@@ -2,10 +2,10 @@
 #include "cli/cli_correction.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
-#include "link/dispatcher.h"
+#include "cli/console_dialogs.h"
+#include "cli/shell_host.h"
 #include "sheet/formula_workbook.h"
 #include "sheet/xlsx_spreadsheet.h"
 #include "tools/correction_templates.h"
@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kTableFileLimit = 1024 * 1024;
 constexpr const char* kErrorCaption = "ERROR";
-
-bool parseCount(const std::string& s, int lo, int hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 bool exists(const std::string& path) {
     std::error_code ec;
@@ -68,25 +60,20 @@ private:
 // The reader loop's and the dispatcher's window side for a capture: Timer1 and Timer4 run between the loop's
 // turns, the request follows the workbench's Step and mode while "Hosei" is checked, and every reply goes to
 // the capture decoder.
-class CaptureHost : public ReaderHost, public DispatchTarget {
+class CaptureHost : public ShellReaderHost {
 public:
     CaptureHost(Pump& pump, LinkFlags& flags, CorrectionWorkbench& workbench, CliWorkbenchHost& windows)
-        : m_pump(pump), m_flags(flags), m_workbench(workbench), m_windows(windows), m_dispatcher(flags, *this) {}
+        : ShellReaderHost(pump, flags), m_workbench(workbench), m_windows(windows) {}
 
     int replies() const { return m_replies; }
     std::int64_t lastReplyAt() const { return m_lastReplyAt; }
 
-    void runTimers() {
-        const std::int64_t now = m_pump.nowMs();
-        if (m_timer1At && now >= *m_timer1At) watchdogExpiry(m_flags, *this);
-        if (m_timer4At && now >= *m_timer4At) {
-            m_flags.versionRequested = true;
-            m_timer4At = now + kVersionRefreshMs;
-        }
+    // The GUI thread's timers and the workbench's own.
+    void runTimers() override {
+        ShellReaderHost::runTimers();
         m_workbench.tick();
     }
 
-    // ReaderHost
     ReaderInputs inputs() override {
         ReaderInputs in;
         in.hoseiChecked = m_windows.hosei;
@@ -94,55 +81,25 @@ public:
         in.hoseiStepText = m_workbench.stepText();
         return in;
     }
-    void setLamp(Lamp) override {}
-    void showConnectionPicture(ConnectionPicture) override {}
-    void startTimer1(int intervalMs) override { m_timer1At = m_pump.nowMs() + intervalMs; }
-    void stopTimer1() override { m_timer1At.reset(); }
-    void startTimer4() override { m_timer4At = m_pump.nowMs() + kVersionRefreshMs; }
-    void stopTimer4() override { m_timer4At.reset(); }
-    void resetAfterWatchdog() override {}
-    void clearVersionTree() override {}
-    void showBufferExceed(int) override {}
-    void handOver(const ReplyEnvelope& reply) override { m_dispatcher.dispatch(reply); }
-
-    // DispatchTarget
-    bool bufferEchoChecked() const override { return false; }
     bool hoseiChecked() const override { return m_windows.hosei; }
-    bool ioCheckChecked() const override { return false; }
-    void clearDebugMemo() override {}
-    void appendDebugMemo(const std::string&) override {}
-    void showDebugLength(int) override {}
-    void showDebugCommand(std::string_view) override {}
-    void setFramWriteButtonEnabled(bool) override {}
-    void setFramReadButtonEnabled(bool) override {}
-    void enableSensorVersionButton() override {}
-    void setAreaComboBoxesEnabled(bool) override {}
     std::string hoseiIntervalCaption() const override { return m_workbench.intervalCaption(); }
     bool hoseiRepeatChecked() const override { return m_workbench.autoCapture(); }
-    void setHoseiRepeatTimer(int intervalMs, bool enabled) override { m_workbench.setRepeatTimer(intervalMs, enabled); }
-    void versionReply(std::string_view) override {}
+    void setHoseiRepeatTimer(int intervalMs, bool enabled) override {
+        m_workbench.setRepeatTimer(intervalMs, enabled);
+    }
     void correctionReply(std::string_view text) override {
         // Scans and version records reach the decoder too while "Hosei" is checked; only the answers to the
         // capture request count towards the limit.
         if (!text.empty() && text.front() == 'H') {
             ++m_replies;
-            m_lastReplyAt = m_pump.nowMs();
+            m_lastReplyAt = pump().nowMs();
         }
         m_workbench.decode(text);
     }
-    void framReply(std::string_view) override {}
-    void inspectionReply(std::string_view) override {}
-    void ioReply(std::string_view) override {}
-    void scanReply(std::string_view) override {}
 
 private:
-    Pump& m_pump;
-    LinkFlags& m_flags;
     CorrectionWorkbench& m_workbench;
     CliWorkbenchHost& m_windows;
-    Dispatcher m_dispatcher;
-    std::optional<std::int64_t> m_timer1At;
-    std::optional<std::int64_t> m_timer4At;
     int m_replies = 0;
     std::int64_t m_lastReplyAt = 0;
 };
@@ -178,12 +135,12 @@ bool parseCorrectionArgs(const std::vector<std::string>& args, CorrectionArgs& o
         if (a == "--table" && hasValue) {
             out.table = args[++i];
         } else if (capture && a == "--item" && hasValue) {
-            if (!parseCount(args[++i], 1, CorrectionWorkbench::kItems, out.item)) {
+            if (!parseInt(args[++i], 1, CorrectionWorkbench::kItems, out.item)) {
                 why = "--item takes 1 to 6";
                 return false;
             }
         } else if (capture && a == "--row" && hasValue) {
-            if (!parseCount(args[++i], 1, CorrectionWorkbench::kRows, out.row)) {
+            if (!parseInt(args[++i], 1, CorrectionWorkbench::kRows, out.row)) {
                 why = "--row takes 1 to 42";
                 return false;
             }
@@ -219,7 +176,8 @@ bool parseCorrectionArgs(const std::vector<std::string>& args, CorrectionArgs& o
             out.templatePath = args[++i];
         } else if (out.kind == CorrectionArgs::Kind::Create && a == "--sensor" && hasValue) {
             out.sensor = args[++i];
-            if (out.sensor.size() != 8 || out.sensor.find_first_not_of("0123456789", 1) != std::string::npos) {
+            if (out.sensor.size() != 8 ||
+                out.sensor.find_first_not_of("0123456789", 1) != std::string::npos) {
                 why = "--sensor takes a letter and seven digits (S0500000)";
                 return false;
             }
@@ -237,7 +195,8 @@ bool parseCorrectionArgs(const std::vector<std::string>& args, CorrectionArgs& o
     return true;
 }
 
-std::optional<CorrectionTable> loadCorrectionTable(const std::string& path, bool missingIsNew, Dialogs& dialogs) {
+std::optional<CorrectionTable> loadCorrectionTable(const std::string& path, bool missingIsNew,
+                                                   Dialogs& dialogs) {
     CorrectionTable table;
     if (missingIsNew && !exists(path)) return table;
     std::string text;
@@ -253,8 +212,9 @@ std::optional<CorrectionTable> loadCorrectionTable(const std::string& path, bool
     return table;
 }
 
-int correctionCapture(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& model, const CorrectionArgs& args,
-                      Dialogs& dialogs, const Clock& clock, std::FILE* out, std::FILE* err) {
+int correctionCapture(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& model,
+                      const CorrectionArgs& args, Dialogs& dialogs, const Clock& clock, std::FILE* out,
+                      std::FILE* err) {
     std::optional<CorrectionTable> loaded = loadCorrectionTable(args.table, true, dialogs);
     if (!loaded) return 1;
     CliWorkbenchHost windows(model);
@@ -284,23 +244,20 @@ int correctionCapture(Link& link, Pump& pump, LinkFlags& flags, const SensorMode
     CaptureHost host(pump, flags, workbench, windows);
     ReaderLoop loop(link, pump, flags, host);
     const long before = workbench.averages();
-    std::int64_t quietSince = pump.nowMs();
-    int seen = 0;
-    while (workbench.averages() == before) {
-        host.runTimers();
-        if (loop.step() == ReaderLoop::Turn::Ended) {
-            std::fprintf(err, "COM ERROR: LINK LOST\n");
+    PollRules rules;
+    rules.done = [&] { return workbench.averages() != before; };
+    rules.progress = [&] { return host.replies(); };
+    rules.quietMs = kCaptureQuietMs;
+    rules.gaveUp = [&] { return host.replies() >= kCaptureReplyLimit; };
+    switch (pollReader(loop, host, pump, rules)) {
+        case PollEnd::Done:
+            break;
+        case PollEnd::LinkLost:
+            printMessage(err, "LINK LOST", "COM ERROR");
             return 1;
-        }
-        if (host.replies() != seen) {
-            seen = host.replies();
-            quietSince = pump.nowMs();
-        }
-        if (workbench.averages() != before) break;
-        if (seen >= kCaptureReplyLimit || pump.nowMs() - quietSince > kCaptureQuietMs) {
+        case PollEnd::Quiet:
             std::fprintf(err, "%s\n", kNoCorrectionAverageText);
             return 1;
-        }
     }
     if (!saveTable(args.table, workbench.table(), dialogs)) return 1;
     const int first = workbench.block();
@@ -330,7 +287,8 @@ int correctionFiles(const CorrectionArgs& args, Pump& pump, Dialogs& dialogs, co
     CorrectionTable& table = workbench.table();
     for (int r = 0; r < table.rows(); ++r)
         for (int c = 0; c < table.columns(); ++c) table.setCell(c, r, loaded->cell(c, r));
-    if (create) workbench.setSensorNumber(args.sensor.substr(0, 1), args.sensor.substr(1, 3), args.sensor.substr(4));
+    if (create)
+        workbench.setSensorNumber(args.sensor.substr(0, 1), args.sensor.substr(1, 3), args.sensor.substr(4));
     XlsxOptions options;
     options.pump = &pump;
     XlsxSpreadsheet sheet(options);
@@ -338,7 +296,8 @@ int correctionFiles(const CorrectionArgs& args, Pump& pump, Dialogs& dialogs, co
     return saved ? 0 : 1;
 }
 
-int templatesCommand(const std::vector<std::string>& args, Dialogs& dialogs, std::FILE* out, std::string& why) {
+int templatesCommand(const std::vector<std::string>& args, Dialogs& dialogs, std::FILE* out,
+                     std::string& why) {
     if (args.size() != 1 || args[0].empty()) {
         why = "templates takes DIR";
         return 2;

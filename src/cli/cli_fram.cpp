@@ -14,7 +14,7 @@
 
 #include "areas/area_transfer.h"
 #include "cli/console_dialogs.h"
-#include "link/dispatcher.h"
+#include "cli/shell_host.h"
 #include "link/reader_gate.h"
 #include "tools/fram_editor.h"
 #include "tools/fram_file.h"
@@ -104,14 +104,13 @@ public:
 class FramShell : public Pump,
                   public FramEditorHost,
                   public ModeSelectHost,
-                  public ReaderHost,
-                  public DispatchTarget,
+                  public ShellReaderHost,
                   public ReaderGate {
 public:
     explicit FramShell(const FramSessionParts& parts)
-        : m_parts(parts),
-          m_loop(parts.link, parts.pump, parts.flags, *this),
-          m_dispatcher(parts.flags, *this) {
+        : ShellReaderHost(parts.pump, parts.flags),
+          m_parts(parts),
+          m_loop(parts.link, parts.pump, parts.flags, *this) {
         m_editor.attach(this);
         m_modeSelect.attach(this);
         m_parts.flags.connected = true;
@@ -211,65 +210,22 @@ public:
     void suspend() override { m_suspended = true; }
     void resume() override { m_suspended = false; }
 
-    // ReaderHost
-    ReaderInputs inputs() override { return ReaderInputs{}; }
-    void setLamp(Lamp) override {}
-    void showConnectionPicture(ConnectionPicture) override {}
-    void startTimer1(int intervalMs) override { m_timer1At = nowMs() + intervalMs; }
-    void stopTimer1() override { m_timer1At.reset(); }
-    void startTimer4() override { m_timer4At = nowMs() + kVersionRefreshMs; }
-    void stopTimer4() override { m_timer4At.reset(); }
+    // ReaderHost and DispatchTarget: the FRAM editor's buttons and replies.
     void resetAfterWatchdog() override { m_editor.setReadEnabled(true); }
-    void clearVersionTree() override {}
-    void showBufferExceed(int) override {}
-    void handOver(const ReplyEnvelope& reply) override { m_dispatcher.dispatch(reply); }
-
-    // DispatchTarget
-    bool bufferEchoChecked() const override { return false; }
-    bool hoseiChecked() const override { return false; }
-    bool ioCheckChecked() const override { return false; }
-    void clearDebugMemo() override {}
-    void appendDebugMemo(const std::string&) override {}
-    void showDebugLength(int) override {}
-    void showDebugCommand(std::string_view) override {}
     void setFramWriteButtonEnabled(bool enabled) override {
         if (!enabled) m_editor.noBlock();
     }
     void setFramReadButtonEnabled(bool enabled) override { m_editor.setReadEnabled(enabled); }
-    void enableSensorVersionButton() override {}
-    void setAreaComboBoxesEnabled(bool) override {}
     std::string hoseiIntervalCaption() const override { return "5sec"; }
-    bool hoseiRepeatChecked() const override { return false; }
-    void setHoseiRepeatTimer(int, bool) override {}
-    void versionReply(std::string_view) override {}
-    void correctionReply(std::string_view) override {}
     void framReply(std::string_view text) override { m_reads.push_back(m_editor.framReply(text)); }
-    void inspectionReply(std::string_view) override {}
-    void ioReply(std::string_view) override {}
-    void scanReply(std::string_view) override {}
 
 private:
-    void runTimers() {
-        const std::int64_t now = nowMs();
-        if (m_timer1At && now >= *m_timer1At) {
-            m_timer1At.reset();
-            watchdogExpiry(m_parts.flags, *this);
-        }
-        if (m_timer4At && now >= *m_timer4At) {
-            m_parts.flags.versionRequested = true;
-            m_timer4At = now + kVersionRefreshMs;
-        }
-    }
-
     FramSessionParts m_parts;
     ReaderLoop m_loop;
-    Dispatcher m_dispatcher;
     ExchangeLock m_lock;
     FramEditor m_editor;
     ModeSelect m_modeSelect;
     std::vector<FramReadReply> m_reads;
-    std::optional<std::int64_t> m_timer1At;
-    std::optional<std::int64_t> m_timer4At;
     bool m_suspended = false;
     bool m_inStep = false;
     bool m_modeSelectVisible = false;

@@ -2,13 +2,12 @@
 #include "cli/cli_inspect.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "cli/console_dialogs.h"
-#include "link/dispatcher.h"
+#include "cli/shell_host.h"
 #include "sheet/xlsx_spreadsheet.h"
 #include "tools/correction_record.h"
 #include "tools/fram_editor.h"
@@ -19,44 +18,31 @@ namespace avz::cli {
 
 namespace {
 
-bool parseCount(const std::string& s, int lo, int hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 // The windows' side of the reader loop and the dispatcher for a shell: Timer1 and Timer4 run between the
 // loop's turns, the request follows the "WaveForm" item and the waveform window's kind and step, and every
 // inspection reply the dispatcher routes is decoded and its sample printed.
-class InspectHost : public ReaderHost, public DispatchTarget {
+class InspectHost : public ShellReaderHost {
 public:
     InspectHost(Pump& pump, LinkFlags& flags, InspectionState& state, CorrectionRecord* record, int limit,
                 std::FILE* out, std::function<bool()> waveFormChecked)
-        : m_pump(pump),
-          m_flags(flags),
+        : ShellReaderHost(pump, flags),
           m_state(state),
+          m_record(record),
           m_decoder(state, record),
           m_limit(limit),
           m_out(out),
-          m_dispatcher(flags, *this),
           m_waveFormChecked(std::move(waveFormChecked)) {}
 
     int decoded() const { return m_decoded; }
     // Called after each sample was printed, before any other reply is decoded.
     void setAfterSample(std::function<void()> after) { m_afterSample = std::move(after); }
 
-    void runTimers() {
-        const std::int64_t now = m_pump.nowMs();
-        if (m_timer1At && now >= *m_timer1At) watchdogExpiry(m_flags, *this);
-        if (m_timer4At && now >= *m_timer4At) {
-            m_flags.versionRequested = true;
-            m_timer4At = now + kVersionRefreshMs;
-        }
+    // The GUI thread's timers and the record window's.
+    void runTimers() override {
+        ShellReaderHost::runTimers();
+        if (m_record) m_record->tick();
     }
 
-    // ReaderHost
     ReaderInputs inputs() override {
         ReaderInputs in;
         in.waveFormChecked = m_waveFormChecked();
@@ -64,37 +50,7 @@ public:
         in.waveFormStepText = m_state.inputs.stepText;
         return in;
     }
-    void setLamp(Lamp) override {}
-    void showConnectionPicture(ConnectionPicture) override {}
-    void startTimer1(int intervalMs) override { m_timer1At = m_pump.nowMs() + intervalMs; }
-    void stopTimer1() override { m_timer1At.reset(); }
-    void startTimer4() override { m_timer4At = m_pump.nowMs() + kVersionRefreshMs; }
-    void stopTimer4() override { m_timer4At.reset(); }
-    void resetAfterWatchdog() override {}
-    void clearVersionTree() override {}
-    void showBufferExceed(int) override {}
-    void handOver(const ReplyEnvelope& reply) override { m_dispatcher.dispatch(reply); }
-
-    // DispatchTarget
-    bool bufferEchoChecked() const override { return false; }
-    bool hoseiChecked() const override { return false; }
-    bool ioCheckChecked() const override { return false; }
-    void clearDebugMemo() override {}
-    void appendDebugMemo(const std::string&) override {}
-    void showDebugLength(int) override {}
-    void showDebugCommand(std::string_view) override {}
-    void setFramWriteButtonEnabled(bool) override {}
-    void setFramReadButtonEnabled(bool) override {}
-    void enableSensorVersionButton() override {}
-    void setAreaComboBoxesEnabled(bool) override {}
     std::string hoseiIntervalCaption() const override { return "5sec"; }
-    bool hoseiRepeatChecked() const override { return false; }
-    void setHoseiRepeatTimer(int, bool) override {}
-    void versionReply(std::string_view) override {}
-    void correctionReply(std::string_view) override {}
-    void framReply(std::string_view) override {}
-    void ioReply(std::string_view) override {}
-    void scanReply(std::string_view) override {}
     void inspectionReply(std::string_view text) override {
         if (m_limit > 0 && m_decoded >= m_limit) return;
         const auto sample = m_decoder.decode(text);
@@ -111,15 +67,11 @@ public:
     }
 
 private:
-    Pump& m_pump;
-    LinkFlags& m_flags;
     InspectionState& m_state;
+    CorrectionRecord* m_record;
     InspectionDecoder m_decoder;
     int m_limit;
     std::FILE* m_out;
-    Dispatcher m_dispatcher;
-    std::optional<std::int64_t> m_timer1At;
-    std::optional<std::int64_t> m_timer4At;
     int m_decoded = 0;
     std::function<bool()> m_waveFormChecked;
     std::function<void()> m_afterSample;
@@ -243,28 +195,13 @@ void printStatistics(const InspectionState& state, std::FILE* out) {
                  state.settingParameter.c_str());
 }
 
-enum class PollEnd { Done, Quiet, LinkLost };
-
 // Turns the reader loop until done() says so; a sensor that sends nothing decodable for quietMs ends it.
-template <class Done>
-PollEnd poll(ReaderLoop& loop, InspectHost& host, Pump& pump, int quietMs, CorrectionRecord* record,
-             Done done) {
-    std::int64_t lastSampleAt = pump.nowMs();
-    int decodedBefore = host.decoded();
-    while (!done()) {
-        host.runTimers();
-        if (record) record->tick();
-        if (done()) break;
-        if (loop.step() == ReaderLoop::Turn::Ended) return PollEnd::LinkLost;
-        const std::int64_t now = pump.nowMs();
-        if (host.decoded() != decodedBefore) {
-            decodedBefore = host.decoded();
-            lastSampleAt = now;
-        } else if (now - lastSampleAt > quietMs) {
-            return PollEnd::Quiet;
-        }
-    }
-    return PollEnd::Done;
+PollEnd poll(ReaderLoop& loop, InspectHost& host, Pump& pump, int quietMs, std::function<bool()> done) {
+    PollRules rules;
+    rules.done = std::move(done);
+    rules.progress = [&host] { return host.decoded(); };
+    rules.quietMs = quietMs;
+    return pollReader(loop, host, pump, rules);
 }
 
 int reportEnd(PollEnd end, std::FILE* err) {
@@ -323,12 +260,12 @@ bool parseInspectArgs(const std::vector<std::string>& args, bool record, Inspect
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (!record && a == "--samples" && hasValue) {
-            if (!parseCount(args[++i], 1, 1000000, out.samples)) {
+            if (!parseInt(args[++i], 1, 1000000, out.samples)) {
                 why = "--samples takes 1 to 1000000";
                 return false;
             }
         } else if (record && a == "--rows" && hasValue) {
-            if (!parseCount(args[++i], 1, 10799, out.rows)) {
+            if (!parseInt(args[++i], 1, 10799, out.rows)) {
                 why = "--rows takes 1 to 10799";
                 return false;
             }
@@ -437,7 +374,7 @@ int inspect(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& model, 
         });
     }
     ReaderLoop loop(link, pump, flags, reader);
-    const PollEnd end = poll(loop, reader, pump, std::max(timeoutMs, kInspectQuietMs), nullptr,
+    const PollEnd end = poll(loop, reader, pump, std::max(timeoutMs, kInspectQuietMs),
                              [&] { return reader.decoded() >= total; });
     // Statistics of no sample would only repeat the reset.
     if (reader.decoded() > 0) printStatistics(state, out);
@@ -481,7 +418,7 @@ int inspectRecord(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& m
     InspectHost reader(pump, flags, state, &record, 0, out, [&host] { return host.waveFormChecked(); });
     ReaderLoop loop(link, pump, flags, reader);
     const CorrectionRecordState& s = record.state();
-    const PollEnd end = poll(loop, reader, pump, std::max(timeoutMs, kInspectQuietMs), &record,
+    const PollEnd end = poll(loop, reader, pump, std::max(timeoutMs, kInspectQuietMs),
                              [&] { return s.recordCounter > args.rows || s.stopped; });
     record.formClose();
     if (end != PollEnd::Done) return reportEnd(end, err);

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 #include "cli/console_dialogs.h"
-#include "link/dispatcher.h"
+#include "cli/shell_host.h"
 #include "link/io_report.h"
 
 namespace avz::cli {
@@ -16,14 +15,6 @@ namespace avz::cli {
 namespace {
 
 constexpr int kReportBoundMs = 9000;
-
-bool parseCount(const std::string& s, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < 1 || v > 1000000) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 // on: the signal forced on (unchecked); off: forced off (checked); auto: left to the sensor (grayed).
 std::optional<IoBox> boxFor(const std::string& word) {
@@ -75,22 +66,12 @@ public:
 
 // The windows' side of the reader loop with "I/O Check" checked: the GUI thread's timers between turns, and
 // the dispatcher handing each "$IR" reply to the window's decoder, whose accepted reports are printed.
-class ReportPrinter : public ReaderHost, public DispatchTarget {
+class ReportPrinter : public ShellReaderHost {
 public:
     ReportPrinter(Pump& pump, LinkFlags& flags, const SensorModel& model, int reports, std::FILE* out)
-        : m_pump(pump), m_flags(flags), m_model(model), m_reports(reports), m_out(out) {}
+        : ShellReaderHost(pump, flags), m_model(model), m_reports(reports), m_out(out) {}
     int printed() const { return m_printed; }
 
-    void runTimers() {
-        const std::int64_t now = m_pump.nowMs();
-        if (m_timer1At && now >= *m_timer1At) watchdogExpiry(m_flags, *this);
-        if (m_timer4At && now >= *m_timer4At) {
-            m_flags.versionRequested = true;
-            m_timer4At = now + kVersionRefreshMs;
-        }
-    }
-
-    // ReaderHost
     ReaderInputs inputs() override {
         ReaderInputs in;
         in.ioCheckChecked = true;
@@ -98,37 +79,7 @@ public:
         in.versionWindowExists = false;
         return in;
     }
-    void setLamp(Lamp) override {}
-    void showConnectionPicture(ConnectionPicture) override {}
-    void startTimer1(int intervalMs) override { m_timer1At = m_pump.nowMs() + intervalMs; }
-    void stopTimer1() override { m_timer1At.reset(); }
-    void startTimer4() override { m_timer4At = m_pump.nowMs() + kVersionRefreshMs; }
-    void stopTimer4() override { m_timer4At.reset(); }
-    void resetAfterWatchdog() override {}
-    void clearVersionTree() override {}
-    void showBufferExceed(int) override {}
-    void handOver(const ReplyEnvelope& reply) override { m_dispatcher.dispatch(reply); }
-
-    // DispatchTarget
-    bool bufferEchoChecked() const override { return false; }
-    bool hoseiChecked() const override { return false; }
     bool ioCheckChecked() const override { return true; }
-    void clearDebugMemo() override {}
-    void appendDebugMemo(const std::string&) override {}
-    void showDebugLength(int) override {}
-    void showDebugCommand(std::string_view) override {}
-    void setFramWriteButtonEnabled(bool) override {}
-    void setFramReadButtonEnabled(bool) override {}
-    void enableSensorVersionButton() override {}
-    void setAreaComboBoxesEnabled(bool) override {}
-    std::string hoseiIntervalCaption() const override { return {}; }
-    bool hoseiRepeatChecked() const override { return false; }
-    void setHoseiRepeatTimer(int, bool) override {}
-    void versionReply(std::string_view) override {}
-    void correctionReply(std::string_view) override {}
-    void framReply(std::string_view) override {}
-    void inspectionReply(std::string_view) override {}
-    void scanReply(std::string_view) override {}
     void ioReply(std::string_view text) override {
         if (m_printed >= m_reports) return;
         const std::optional<IoReport> r = decodeIoReport(text, fifthInputCounts(m_model.name));
@@ -151,14 +102,9 @@ public:
     }
 
 private:
-    Pump& m_pump;
-    LinkFlags& m_flags;
     const SensorModel& m_model;
     int m_reports;
     std::FILE* m_out;
-    Dispatcher m_dispatcher{m_flags, *this};
-    std::optional<std::int64_t> m_timer1At;
-    std::optional<std::int64_t> m_timer4At;
     int m_printed = 0;
 };
 
@@ -167,25 +113,22 @@ int printReports(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mo
     const int boundMs = std::max(timeoutMs, kReportBoundMs);
     ReportPrinter printer(pump, flags, model, reports, out);
     ReaderLoop loop(link, pump, flags, printer);
-    std::int64_t lastAt = pump.nowMs();
-    int printedBefore = 0;
-    while (printer.printed() < reports) {
-        printer.runTimers();
-        if (loop.step() == ReaderLoop::Turn::Ended) {
+    PollRules rules;
+    rules.done = [&] { return printer.printed() >= reports; };
+    rules.progress = [&] { return printer.printed(); };
+    rules.quietMs = boundMs;
+    switch (pollReader(loop, printer, pump, rules)) {
+        case PollEnd::Done:
+            return 0;
+        case PollEnd::LinkLost:
             printMessage(err, "LINK LOST", "COM ERROR");
             return 1;
-        }
-        const std::int64_t now = pump.nowMs();
-        if (printer.printed() != printedBefore) {
-            printedBefore = printer.printed();
-            lastAt = now;
-        } else if (now - lastAt > boundMs) {
-            printMessage(err, "no valid I/O report from the sensor for " + std::to_string(boundMs) + " ms",
-                         "TIMEOUT ERROR");
-            return 1;
-        }
+        case PollEnd::Quiet:
+            break;
     }
-    return 0;
+    printMessage(err, "no valid I/O report from the sensor for " + std::to_string(boundMs) + " ms",
+                 "TIMEOUT ERROR");
+    return 1;
 }
 
 }  // namespace
@@ -196,7 +139,7 @@ bool parseIoCommand(const std::vector<std::string>& args, IoCommand& out, std::s
         "malfunction on|off|auto or release";
     if (args.empty()) return true;
     if (args[0] == "--count") {
-        if (args.size() != 2 || !parseCount(args[1], out.count)) {
+        if (args.size() != 2 || !parseInt(args[1], 1, 1000000, out.count)) {
             why = "io --count takes a number";
             return false;
         }

@@ -2,8 +2,8 @@
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "cli/console_dialogs.h"
+#include "cli/shell_host.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -88,14 +88,6 @@ private:
     DataRecord m_window;
 };
 
-bool parseCount(const std::string& s, int lo, int hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 }  // namespace
 
 int playInfo(const std::string& path, std::FILE* out, std::FILE* err) {
@@ -129,12 +121,12 @@ bool parseRecordArgs(const std::vector<std::string>& args, RecordArgs& out, std:
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--scans" && i + 1 < args.size()) {
-            if (!parseCount(args[++i], 1, 250, out.scans)) {
+            if (!parseInt(args[++i], 1, 250, out.scans)) {
                 why = "--scans takes 1 to 250";
                 return false;
             }
         } else if (a == "--interval" && i + 1 < args.size()) {
-            if (!parseCount(args[++i], 1, 3600000, out.intervalMs)) {
+            if (!parseInt(args[++i], 1, 3600000, out.intervalMs)) {
                 why = "--interval takes milliseconds";
                 return false;
             }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/console_dialogs.h"
+#include "cli/shell_host.h"
 #include "link/exchange.h"
 #include "link/reply_assembler.h"
 #include "link/scan_decoder.h"
@@ -21,7 +22,9 @@ std::string CliSession::portEntryCaption(int entry) const {
     return m_entries[static_cast<std::size_t>(entry - 1)];
 }
 
-bool CliSession::detect() { return m_detection.detectAllPorts() && m_flags.connected; }
+bool CliSession::detect() {
+    return m_detection.detectAllPorts() && m_flags.connected;
+}
 
 bool CliSession::detectOne(const std::string& port) {
     // Detect one port checks the speed entry but leaves the port entry as the menu click checked it.
@@ -61,7 +64,8 @@ Transaction fetchScan(Link& link, Pump& pump, int timeoutMs) {
 }
 
 void printScanFailure(std::FILE* err, ReceiveEnd end, int taken, int wanted, const std::string& more) {
-    const std::string count = " after " + std::to_string(taken) + " of " + std::to_string(wanted) + " scans" + more;
+    const std::string count =
+        " after " + std::to_string(taken) + " of " + std::to_string(wanted) + " scans" + more;
     if (end == ReceiveEnd::LinkLost)
         printMessage(err, "LINK LOST" + count, "COM ERROR");
     else
@@ -95,35 +99,19 @@ private:
 
 // The windows' side of the reader loop for a shell: Timer1 and Timer4 run between the loop's turns, and the
 // hand-over decodes each scan reply and prints it.
-class ScanPrinter : public ReaderHost {
+class ScanPrinter : public ShellReaderHost {
 public:
     ScanPrinter(Pump& pump, LinkFlags& flags, const SensorModel& model, int scans, std::FILE* out)
-        : m_pump(pump), m_flags(flags), m_model(model), m_scans(scans), m_out(out),
+        : ShellReaderHost(pump, flags),
+          m_model(model),
+          m_scans(scans),
+          m_out(out),
           m_frame(std::make_unique<ScanFrame>()) {
         m_context.model = &m_model;
     }
     int printed() const { return m_printed; }
 
-    // The GUI thread's timers, due or not.
-    void runTimers() {
-        const std::int64_t now = m_pump.nowMs();
-        if (m_timer1At && now >= *m_timer1At) watchdogExpiry(m_flags, *this);
-        if (m_timer4At && now >= *m_timer4At) {
-            m_flags.versionRequested = true;
-            m_timer4At = now + kVersionRefreshMs;
-        }
-    }
-
-    ReaderInputs inputs() override { return ReaderInputs{}; }
-    void setLamp(Lamp) override {}
-    void showConnectionPicture(ConnectionPicture) override {}
-    void startTimer1(int intervalMs) override { m_timer1At = m_pump.nowMs() + intervalMs; }
-    void stopTimer1() override { m_timer1At.reset(); }
-    void startTimer4() override { m_timer4At = m_pump.nowMs() + kVersionRefreshMs; }
-    void stopTimer4() override { m_timer4At.reset(); }
     void resetAfterWatchdog() override { m_repaint = ScanRepaintState{}; }
-    void clearVersionTree() override {}
-    void showBufferExceed(int) override {}
     void handOver(const ReplyEnvelope& reply) override {
         if (m_printed >= m_scans || reply.text.find("$G") == std::string_view::npos) return;
         m_collect.distances.clear();
@@ -141,8 +129,6 @@ public:
     }
 
 private:
-    Pump& m_pump;
-    LinkFlags& m_flags;
     const SensorModel& m_model;
     int m_scans;
     std::FILE* m_out;
@@ -150,8 +136,6 @@ private:
     ScanDistanceCollector m_collect;
     ScanContext m_context;
     ScanRepaintState m_repaint;
-    std::optional<std::int64_t> m_timer1At;
-    std::optional<std::int64_t> m_timer4At;
     int m_printed = 0;
 };
 }  // namespace
@@ -167,25 +151,22 @@ int printScans(Link& link, Pump& pump, LinkFlags& flags, const SensorModel& mode
     ScanPrinter printer(pump, flags, model, scans, out);
     LostLinkTap port(link);
     ReaderLoop loop(port, pump, flags, printer);
-    std::int64_t lastScanAt = pump.nowMs();
-    int printedBefore = 0;
-    while (printer.printed() < scans) {
-        printer.runTimers();
-        if (loop.step() == ReaderLoop::Turn::Ended || port.lost()) {
+    PollRules rules;
+    rules.done = [&] { return printer.printed() >= scans; };
+    rules.progress = [&] { return printer.printed(); };
+    rules.quietMs = boundMs;
+    rules.lost = [&] { return port.lost(); };
+    switch (pollReader(loop, printer, pump, rules)) {
+        case PollEnd::Done:
+            return 0;
+        case PollEnd::LinkLost:
             printScanFailure(err, ReceiveEnd::LinkLost, printer.printed(), scans);
             return 1;
-        }
-        const std::int64_t now = pump.nowMs();
-        if (printer.printed() != printedBefore) {
-            printedBefore = printer.printed();
-            lastScanAt = now;
-        } else if (now - lastScanAt > boundMs) {
-            printMessage(err, "no scan from the sensor for " + std::to_string(boundMs) + " ms",
-                         "TIMEOUT ERROR");
-            return 1;
-        }
+        case PollEnd::Quiet:
+            break;
     }
-    return 0;
+    printMessage(err, "no scan from the sensor for " + std::to_string(boundMs) + " ms", "TIMEOUT ERROR");
+    return 1;
 }
 
 }  // namespace avz::cli

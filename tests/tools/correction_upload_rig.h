@@ -62,7 +62,6 @@ private:
 // The workbench window's side: Label6, ProgressBar1, "Deg.", "Upload ", the abort request and "SENSOR NUM".
 class UploadWindowRig : public CorrectionUploadWindow {
 public:
-    explicit UploadWindowRig(Pump& pump) : m_pump(pump) {}
     void setStatusLabel(const std::string& text) override {
         label = text;
         if (labels.empty() || labels.back() != text) labels.push_back(text);
@@ -101,9 +100,6 @@ public:
     bool abort = false;
     int abortsCleared = 0;
     std::string letter = "S", lot = "050", serial = "0000";
-
-private:
-    Pump& m_pump;
 };
 
 // A computed correction workbook: every candidate's residuals, and tables whose values say where they are.
@@ -148,7 +144,7 @@ struct UploadRig {
     ExchangeLock lock;
     TapPort tap{port, pump};
     UploadLinkRig link{tap, port, reader, lock, pump};
-    UploadWindowRig window{pump};
+    UploadWindowRig window;
     FakeSpreadsheet sheet;
     CorrectionUpload upload{pump, dialogs, link, window};
 

@@ -1,0 +1,42 @@
+#include "cli/shell_host.h"
+
+#include <cstdlib>
+
+namespace avz::cli {
+
+bool parseInt(const std::string& text, int lo, int hi, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+void ShellReaderHost::runTimers() {
+    const std::int64_t now = m_pump.nowMs();
+    if (m_timer1At && now >= *m_timer1At) watchdogExpiry(m_flags, *this);
+    if (m_timer4At && now >= *m_timer4At) {
+        m_flags.versionRequested = true;
+        m_timer4At = now + kVersionRefreshMs;
+    }
+}
+
+PollEnd pollReader(ReaderLoop& loop, ShellReaderHost& host, Pump& pump, const PollRules& rules) {
+    std::int64_t lastProgressAt = pump.nowMs();
+    long progressBefore = rules.progress();
+    for (;;) {
+        host.runTimers();
+        if (rules.done()) return PollEnd::Done;
+        if (loop.step() == ReaderLoop::Turn::Ended || (rules.lost && rules.lost())) return PollEnd::LinkLost;
+        if (rules.done()) return PollEnd::Done;
+        const std::int64_t now = pump.nowMs();
+        const long progress = rules.progress();
+        if (progress != progressBefore) {
+            progressBefore = progress;
+            lastProgressAt = now;
+        }
+        if ((rules.gaveUp && rules.gaveUp()) || now - lastProgressAt > rules.quietMs) return PollEnd::Quiet;
+    }
+}
+
+}  // namespace avz::cli
