@@ -1,39 +1,12 @@
 // Fuzz target: what a sensor sends back to an update command, assembled as the update exchange assembles it
 // and judged; the verdict reads nothing beyond the reply and gives 0, 1 or a status digit.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "firmware/update_exchange.h"
+#include "fuzz/chunked_line.h"
 #include "support/virtual_pump.h"
-
-namespace {
-
-// The reply bytes, handed out in chunks whose sizes come from the input too.
-class Line : public avz::Port {
-public:
-    Line(std::string bytes, std::size_t chunk)
-        : m_bytes(std::move(bytes)), m_chunk(std::max<std::size_t>(chunk, 1)) {}
-    bool isOpen() const override { return true; }
-    void write(std::string_view) override {}
-    int available() override { return static_cast<int>(std::min(m_chunk, m_bytes.size() - m_at)); }
-    int read(char* buf, int n) override {
-        const std::size_t k = std::min(static_cast<std::size_t>(n), m_bytes.size() - m_at);
-        m_bytes.copy(buf, k, m_at);
-        m_at += k;
-        return static_cast<int>(k);
-    }
-    void purgeInput() override {}
-    void purgeOutput() override {}
-
-private:
-    std::string m_bytes;
-    std::size_t m_chunk;
-    std::size_t m_at = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
@@ -43,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string commands[] = {avz::kPrepareCommand, avz::kStartCommand, "$EAFFFE\n",       reference,
                                     "$RA0100\n",          avz::kEndCommand,   avz::kAbortCommand};
     const std::string& command = commands[data[0] % 7];
-    Line line(std::string(reinterpret_cast<const char*>(data + 2), size - 2), data[1]);
+    avz::fuzz::ChunkedLine line(std::string(reinterpret_cast<const char*>(data + 2), size - 2), data[1]);
     avz::test::VirtualPump pump;
     std::string reply;
     const std::string echo = avz::updateEcho(command);
