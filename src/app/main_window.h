@@ -506,7 +506,6 @@ private:
     class RecHost;
     class PlayHost;
     class RecordWindowHost;
-    class RecReaderGate;
     void buildRecordingUi();
     void attachRecordWindow();
     void startRecording(avz::RecordMode mode);
@@ -522,7 +521,7 @@ private:
     std::shared_ptr<RecHost> m_recHost;
     std::shared_ptr<PlayHost> m_playHost;
     std::shared_ptr<RecordWindowHost> m_recordWindowHost;
-    std::shared_ptr<RecReaderGate> m_recReader;
+    std::shared_ptr<avz::ReaderGate> m_recReader;
     std::unique_ptr<avz::Recorder> m_recorder;
     std::unique_ptr<avz::Playback> m_player;
     QWidget* m_playbackPanel = nullptr;
@@ -717,11 +716,10 @@ public slots:
 
 private:
     class FirmwareHost;
-    class UpdateReader;
     void attachFirmwareWindow();
     void appendErrorLog(const QString& text);
     std::shared_ptr<FirmwareHost> m_firmwareHost;
-    std::shared_ptr<UpdateReader> m_updateReader;
+    std::shared_ptr<avz::ReaderGate> m_updateReader;
 
     // Closing while an exchange or a search runs, and the windows that go with the main window.
 public:

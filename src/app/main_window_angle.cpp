@@ -9,27 +9,10 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
+#include "app/tool_seams.h"
 #include "record/data_record_window.h"
 #include "sheet/xlsx_spreadsheet.h"
 #include "tools/correction_templates.h"
-
-namespace {
-
-// The export's pump: the program's, closing as soon as the main window sets shuttingDown.
-class AngleClosingPump : public avz::Pump {
-public:
-    AngleClosingPump(avz::Pump& inner, const avz::LinkFlags& flags) : m_inner(inner), m_flags(flags) {}
-    void processEvents() override { m_inner.processEvents(); }
-    void sleepMs(int ms) override { m_inner.sleepMs(ms); }
-    std::int64_t nowMs() const override { return m_inner.nowMs(); }
-    bool shuttingDown() const override { return m_flags.shuttingDown || m_inner.shuttingDown(); }
-
-private:
-    avz::Pump& m_inner;
-    const avz::LinkFlags& m_flags;
-};
-
-}  // namespace
 
 class TForm1::AngleHost : public avz::AngleExportHost {
 public:
@@ -85,7 +68,7 @@ void TForm1::attachAngleExport() {
 void TForm1::runAngleExport(avz::AngleAction action) {
     // Another exchange owns the port (its wait loop let this click through), or the program is closing.
     if (m_exchangeLock.busy() || m_link.flags.shuttingDown) return;
-    AngleClosingPump pump(m_services.pump, m_link.flags);
+    avz::ClosingPump pump(m_services.pump, m_link.flags);
     AngleHost host(*this, pump);
     avz::NoReader noReader;
     avz::ReaderGate& reader = m_services.reader ? *m_services.reader : noReader;

@@ -3,10 +3,11 @@
 #include <QAction>
 
 #include "app/main_window.h"
+#include "app/tool_seams.h"
 
 class TForm1::CorrectionUploadHost : public avz::CorrectionUploadLink {
 public:
-    explicit CorrectionUploadHost(TForm1& f) : m_f(f), m_reader(f) {}
+    explicit CorrectionUploadHost(TForm1& f) : m_f(f), m_reader(f.m_services.reader) {}
 
     avz::Port& port() override { return m_f.m_services.link; }
     avz::ReaderGate& reader() override { return m_reader; }
@@ -30,27 +31,8 @@ public:
     }
 
 private:
-    // The reader as it is at each call: "Reconnect" during the upload puts a new one in place of the old.
-    class CurrentReader : public avz::ReaderGate {
-    public:
-        explicit CurrentReader(TForm1& f) : m_f(f) {}
-        bool pollReady() const override { return gate().pollReady(); }
-        void setPollReady(bool ready) override { gate().setPollReady(ready); }
-        bool running() const override { return gate().running(); }
-        void suspend() override { gate().suspend(); }
-        void resume() override { gate().resume(); }
-        bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs) override {
-            return gate().parkAtBatchEnd(pump, timeoutMs);
-        }
-
-    private:
-        avz::ReaderGate& gate() const { return m_f.m_services.reader ? *m_f.m_services.reader : m_none; }
-        TForm1& m_f;
-        mutable avz::NoReader m_none;
-    };
-
     TForm1& m_f;
-    CurrentReader m_reader;
+    avz::CurrentReaderGate m_reader;
 };
 
 avz::CorrectionUploadLink& TForm1::correctionUploadLink() {

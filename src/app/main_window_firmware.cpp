@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 #include "app/main_window.h"
+#include "app/tool_seams.h"
 #include "areas/numeric_input_window.h"
 #include "firmware/srec_convert.h"
 #include "firmware/update_options_window.h"
@@ -19,44 +20,6 @@
 #include "tools/fram_editor_window.h"
 #include "tools/io_check_window.h"
 #include "tools/waveform_window.h"
-
-namespace {
-
-// The program's pump with the closing of this window as its end: every wait of the upload stops when the
-// window closes, whatever pump the program runs on.
-class ClosingPump : public avz::Pump {
-public:
-    ClosingPump(avz::Pump& inner, const avz::LinkFlags& flags) : m_inner(inner), m_flags(flags) {}
-    void processEvents() override { m_inner.processEvents(); }
-    void sleepMs(int ms) override { m_inner.sleepMs(ms); }
-    std::int64_t nowMs() const override { return m_inner.nowMs(); }
-    bool shuttingDown() const override { return m_flags.shuttingDown || m_inner.shuttingDown(); }
-
-private:
-    avz::Pump& m_inner;
-    const avz::LinkFlags& m_flags;
-};
-
-}  // namespace
-
-// The reader as it is at each call: detection may put a new one in place of the old while the upload runs.
-class TForm1::UpdateReader : public avz::ReaderGate {
-public:
-    explicit UpdateReader(TForm1& f) : m_f(f) {}
-    bool pollReady() const override { return gate().pollReady(); }
-    void setPollReady(bool ready) override { gate().setPollReady(ready); }
-    bool running() const override { return gate().running(); }
-    void suspend() override { gate().suspend(); }
-    void resume() override { gate().resume(); }
-    bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs) override {
-        return gate().parkAtBatchEnd(pump, timeoutMs);
-    }
-
-private:
-    avz::ReaderGate& gate() const { return m_f.m_services.reader ? *m_f.m_services.reader : m_none; }
-    TForm1& m_f;
-    mutable avz::NoReader m_none;
-};
 
 class TForm1::FirmwareHost : public avz::FirmwareUpdateHost {
 public:
@@ -134,7 +97,7 @@ avz::FirmwareUpdateHost& TForm1::firmwareHost() {
 
 void TForm1::attachFirmwareWindow() {
     if (m_updateReader) return;
-    m_updateReader = std::make_shared<UpdateReader>(*this);
+    m_updateReader = std::make_shared<avz::CurrentReaderGate>(m_services.reader);
     firmwareHost();
     using Handler = void (TForm1::*)();
     static const struct {
@@ -175,7 +138,7 @@ void TForm1::motfile1Click() {
 }
 
 void TForm1::StandardUpdateClick() {
-    ClosingPump pump(m_services.pump, m_link.flags);
+    avz::ClosingPump pump(m_services.pump, m_link.flags);
     avz::FirmwareUpdateContext ctx{m_services.link, pump,           m_services.dialogs,
                                    *m_updateReader, m_exchangeLock, firmwareHost()};
     avz::standardUpdate(ctx);

@@ -5,26 +5,9 @@
 #include <QProgressBar>
 
 #include "app/main_window.h"
+#include "app/tool_seams.h"
 #include "tools/fram_editor_window.h"
 #include "tools/mode_select_window.h"
-
-namespace {
-
-// The pump of the FRAM exchanges: the program's, closing as soon as the main window sets shuttingDown.
-class ClosingPump : public avz::Pump {
-public:
-    ClosingPump(avz::Pump& inner, const avz::LinkFlags& flags) : m_inner(inner), m_flags(flags) {}
-    void processEvents() override { m_inner.processEvents(); }
-    void sleepMs(int ms) override { m_inner.sleepMs(ms); }
-    std::int64_t nowMs() const override { return m_inner.nowMs(); }
-    bool shuttingDown() const override { return m_flags.shuttingDown || m_inner.shuttingDown(); }
-
-private:
-    avz::Pump& m_inner;
-    const avz::LinkFlags& m_flags;
-};
-
-}  // namespace
 
 // What the FRAM editor and the mode select window ask of the main window.
 class TForm1::FramBridge : public avz::FramEditorHost, public avz::ModeSelectHost {
@@ -66,7 +49,7 @@ public:
 
 private:
     TForm1& m_form;
-    ClosingPump m_pump;
+    avz::ClosingPump m_pump;
     avz::NoReader m_noReader;
 };
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "app/main_window.h"
+#include "app/tool_seams.h"
 #include "areas/numeric_input_window.h"
 #include "link/io_report.h"
 #include "tools/io_check_window.h"
@@ -31,20 +32,6 @@ public:
 private:
     avz::ReaderGate*& m_reader;
     avz::LinkFlags& m_flags;
-};
-
-// The program's pump, which also counts the main window's closing as the end of every wait.
-class ClosingPump : public avz::Pump {
-public:
-    ClosingPump(avz::Pump& pump, const avz::LinkFlags& flags) : m_pump(pump), m_flags(flags) {}
-    void processEvents() override { m_pump.processEvents(); }
-    void sleepMs(int ms) override { m_pump.sleepMs(ms); }
-    std::int64_t nowMs() const override { return m_pump.nowMs(); }
-    bool shuttingDown() const override { return m_flags.shuttingDown || m_pump.shuttingDown(); }
-
-private:
-    avz::Pump& m_pump;
-    const avz::LinkFlags& m_flags;
 };
 
 }  // namespace
@@ -84,7 +71,7 @@ public:
 private:
     TForm1& m_f;
     CurrentReader m_reader;
-    ClosingPump m_pump;
+    avz::ClosingPump m_pump;
 };
 
 void TForm1::wireIoCheck() {

@@ -9,6 +9,7 @@
 
 #include "app/drawn_pictures.h"
 #include "app/main_window.h"
+#include "app/tool_seams.h"
 #include "app/panel_drag.h"
 #include "record/data_record_window.h"
 #include "sensor/identify.h"
@@ -111,32 +112,13 @@ private:
     TForm1& m_f;
 };
 
-// The reader thread as playback pauses it: the one main() plugged in, or none.
-class TForm1::RecReaderGate : public avz::ReaderGate {
-public:
-    explicit RecReaderGate(TForm1& f) : m_f(f) {}
-    bool pollReady() const override { return gate().pollReady(); }
-    void setPollReady(bool ready) override { gate().setPollReady(ready); }
-    bool running() const override { return gate().running(); }
-    void suspend() override { gate().suspend(); }
-    void resume() override { gate().resume(); }
-    bool parkAtBatchEnd(avz::Pump& pump, int timeoutMs) override {
-        return gate().parkAtBatchEnd(pump, timeoutMs);
-    }
-
-private:
-    avz::ReaderGate& gate() const { return m_f.m_services.reader ? *m_f.m_services.reader : m_none; }
-    TForm1& m_f;
-    mutable avz::NoReader m_none;
-};
-
 void TForm1::buildRecordingUi() {
     m_framePoints = std::make_unique<avz::FramePointTable>();
     m_recordPacer = std::make_unique<avz::RecordPacer>(m_services.pump);
     m_recHost = std::make_shared<RecHost>(*this);
     m_playHost = std::make_shared<PlayHost>(*this);
     m_recordWindowHost = std::make_shared<RecordWindowHost>(*this);
-    m_recReader = std::make_shared<RecReaderGate>(*this);
+    m_recReader = std::make_shared<avz::CurrentReaderGate>(m_services.reader);
     m_recorder = std::make_unique<avz::Recorder>(
         avz::RecordingParts{m_recording, m_recordTable, *m_playback, m_recordMenu, *m_recordPacer}, *m_recHost,
         m_services.dialogs, m_services.clock);

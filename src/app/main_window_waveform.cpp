@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "app/main_window.h"
+#include "app/tool_seams.h"
 #include "sheet/xlsx_spreadsheet.h"
 #include "tools/fram_editor_window.h"
 #include "tools/waveform_window.h"
@@ -56,22 +57,8 @@ public:
     }
 
 private:
-    // The program's clock, closing as soon as the main window sets shuttingDown: no message after that.
-    class ClosingPump : public avz::Pump {
-    public:
-        ClosingPump(avz::Pump& inner, const avz::LinkFlags& flags) : m_inner(inner), m_flags(flags) {}
-        void processEvents() override { m_inner.processEvents(); }
-        void sleepMs(int ms) override { m_inner.sleepMs(ms); }
-        std::int64_t nowMs() const override { return m_inner.nowMs(); }
-        bool shuttingDown() const override { return m_flags.shuttingDown || m_inner.shuttingDown(); }
-
-    private:
-        avz::Pump& m_inner;
-        const avz::LinkFlags& m_flags;
-    };
-
     TForm1& m_form;
-    ClosingPump m_pump{m_form.m_services.pump, m_form.m_link.flags};
+    avz::ClosingPump m_pump{m_form.m_services.pump, m_form.m_link.flags};
 };
 
 void TForm1::attachWaveform() {
