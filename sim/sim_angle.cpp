@@ -3,19 +3,12 @@
 
 #include <cstdlib>
 
+#include "core/whole_number.h"
 #include "link/codings.h"
 
 namespace avz::sim {
 
 namespace {
-
-bool toInt(const std::string& s, long lo, long hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 std::optional<std::string> recordRef(const std::vector<std::string>& words,
                                      std::optional<SimAngleRecordRef>& out) {
@@ -24,7 +17,7 @@ std::optional<std::string> recordRef(const std::vector<std::string>& words,
         return std::string();
     }
     SimAngleRecordRef ref;
-    if (words.size() != 3 || !toInt(words[1], 1, 2, ref.series) || !toInt(words[2], 1, 1000000, ref.record))
+    if (words.size() != 3 || !parseInt(words[1], 1, 2, ref.series) || !parseInt(words[2], 1, 1000000, ref.record))
         return words[0] + " takes a series (1 or 2) and a record from 1, or off";
     out = ref;
     return std::string();
@@ -83,7 +76,7 @@ std::optional<std::string> applyAngleControl(const std::vector<std::string>& wor
     if (words.empty()) return std::nullopt;
     if (words[0] == "angle-words") {
         int n = 0;
-        if (words.size() != 2 || !toInt(words[1], 1, kSimAngleMaxWords, n))
+        if (words.size() != 2 || !parseInt(words[1], 1, kSimAngleMaxWords, n))
             return "angle-words takes a count from 1 to " + std::to_string(kSimAngleMaxWords);
         options.words = n;
         return std::string();

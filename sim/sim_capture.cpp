@@ -3,18 +3,13 @@
 
 #include <cstdlib>
 
+#include "core/whole_number.h"
+
 namespace avz::sim {
 
 namespace {
 constexpr std::int32_t kWobble[kCaptureWobblePeriod] = {-2, -1, 0, 1, 2, 2, 1, 0, -1, -2};
 
-bool toInt(const std::string& s, long lo, long hi, std::int32_t& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
 }  // namespace
 
 std::int32_t captureWobble(long k) {
@@ -44,14 +39,14 @@ std::optional<std::string> applyCaptureControl(const std::vector<std::string>& w
             return std::string();
         }
         std::int32_t mm = 0;
-        if (words.size() != 2 || !toInt(words[1], 0, kCaptureTargetMaxMm, mm))
+        if (words.size() != 2 || !parseInt(words[1], 0, kCaptureTargetMaxMm, mm))
             return "target takes a distance from 0 to " + std::to_string(kCaptureTargetMaxMm) + " mm, or off";
         options.targetMm = mm;
         return std::string();
     }
     if (words[0] == "capture-offset") {
         std::int32_t mm = 0;
-        if (words.size() != 2 || !toInt(words[1], -kCaptureOffsetLimitMm, kCaptureOffsetLimitMm, mm))
+        if (words.size() != 2 || !parseInt(words[1], -kCaptureOffsetLimitMm, kCaptureOffsetLimitMm, mm))
             return "capture-offset takes millimetres from -" + std::to_string(kCaptureOffsetLimitMm) +
                    " to " + std::to_string(kCaptureOffsetLimitMm);
         options.offsetMm = mm;

@@ -14,19 +14,10 @@
 #include <sstream>
 #include <vector>
 
+#include "core/whole_number.h"
 #include "sim/sim_fram.h"
 
 namespace avz::sim {
-
-namespace {
-bool toCount(const std::string& word, long lo, long hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-}  // namespace
 
 std::string applyControlLine(const std::string& line, PtyServer& server) {
     std::istringstream in(line);
@@ -41,7 +32,7 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
     }
     if (verb == "drop" && words.size() == 2) {
         int n = 0;
-        if (!toCount(words[1], 0, 1000000, n)) return "drop takes a count";
+        if (!parseInt(words[1], 0, 1000000, n)) return "drop takes a count";
         server.withSensor([n](SimulatedSensor& s) { s.dropNext(n); });
         return {};
     }
@@ -49,7 +40,7 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
          verb == "area-short-read") &&
         words.size() == 2) {
         int k = 0;
-        if (words[1] != "off" && !toCount(words[1], 1, 8, k)) return verb + " takes a block from 1 to 8 or off";
+        if (words[1] != "off" && !parseInt(words[1], 1, 8, k)) return verb + " takes a block from 1 to 8 or off";
         server.withSensor([&](SimulatedSensor& s) {
             SimAreaFaults& f = s.areaFaults();
             (verb == "area-reject"         ? f.rejectBlock
@@ -62,7 +53,7 @@ std::string applyControlLine(const std::string& line, PtyServer& server) {
     if (verb == "silent-command" && (words.size() == 2 || words.size() == 3)) {
         int after = 0;
         if (words[1] == "off" && words.size() == 3) return "silent-command off takes nothing after it";
-        if (words.size() == 3 && !toCount(words[2], 0, 1 << 30, after)) return "silent-command takes a count after it";
+        if (words.size() == 3 && !parseInt(words[2], 0, 1 << 30, after)) return "silent-command takes a count after it";
         const std::string command = words[1] == "off" ? std::string() : words[1];
         server.withSensor([&](SimulatedSensor& s) { s.setSilentCommand(command, after); });
         return {};

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/whole_number.h"
 #include "link/codings.h"
 #include "sim/simulated_sensor.h"
 
@@ -38,10 +39,9 @@ std::optional<std::uint16_t> hexWord(const std::string& s) {
 }
 
 std::optional<int> wordIndex(const std::string& s) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < 0 || v >= SimFramStore::kWords) return std::nullopt;
-    return static_cast<int>(v);
+    int w = 0;
+    if (!parseInt(s, 0, SimFramStore::kWords - 1, w)) return std::nullopt;
+    return w;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/whole_number.h"
 #include "link/codings.h"
 
 namespace avz::sim {
@@ -12,14 +13,6 @@ namespace {
 bool isUpperHex(const std::string& s) {
     for (const char c : s)
         if (hexDigitValue(c) < 0) return false;
-    return true;
-}
-
-bool toNumber(const std::string& word, long lo, long hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
     return true;
 }
 
@@ -78,11 +71,11 @@ std::optional<std::string> applyIoSetting(const std::vector<std::string>& words,
     const std::string& verb = words[0];
     const std::string& v = words[1];
     if (verb == "io-inputs") {
-        if (!toNumber(v, 0, 31, options.inputs)) return std::string("io-inputs takes 0 to 31");
+        if (!parseInt(v, 0, 31, options.inputs)) return std::string("io-inputs takes 0 to 31");
         return std::string();
     }
     if (verb == "io-outputs") {
-        if (!toNumber(v, 0, 7, options.outputs)) return std::string("io-outputs takes 0 to 7");
+        if (!parseInt(v, 0, 7, options.outputs)) return std::string("io-outputs takes 0 to 7");
         return std::string();
     }
     if (verb == "io-state") {

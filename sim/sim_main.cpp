@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/whole_number.h"
 #include "sim/pty_server.h"
 #include "sim/sim_control.h"
 #include "sim/sim_fram.h"
@@ -63,13 +64,6 @@ int usage(const char* why) {
     return 2;
 }
 
-bool toInt(const char* s, int lo, int hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s, &end, 10);
-    if (end == s || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,13 +87,13 @@ int main(int argc, char** argv) {
         } else if (a == "--baud") {
             const char* v = value("N");
             int b = 0;
-            if (!v || !toInt(v, 0, 1000000, b) || (b != 19200 && b != 57600 && b != 115200))
+            if (!v || !avz::parseInt(v, 0, 1000000, b) || (b != 19200 && b != 57600 && b != 115200))
                 return usage("--baud takes 19200, 57600 or 115200");
             sensorOptions.baud = b;
         } else if (a == "--only-baud") {
             const char* v = value("N");
             int b = 0;
-            if (!v || !toInt(v, 0, 1000000, b) || (b != 19200 && b != 57600 && b != 115200))
+            if (!v || !avz::parseInt(v, 0, 1000000, b) || (b != 19200 && b != 57600 && b != 115200))
                 return usage("--only-baud takes 19200, 57600 or 115200");
             sensorOptions.onlyBaud = b;
         } else if (a == "--control") {
@@ -125,18 +119,18 @@ int main(int argc, char** argv) {
         } else if (a == "--drop" || a == "--corrupt") {
             const char* v = value("PERCENT");
             int p = 0;
-            if (!v || !toInt(v, 0, 100, p)) return usage("a percentage from 0 to 100 is needed");
+            if (!v || !avz::parseInt(v, 0, 100, p)) return usage("a percentage from 0 to 100 is needed");
             (a == "--drop" ? sensorOptions.dropPercent : sensorOptions.corruptPercent) = p;
         } else if (a == "--seed") {
             const char* v = value("N");
             int s = 0;
-            if (!v || !toInt(v, 0, 1 << 30, s)) return usage("--seed needs a number");
+            if (!v || !avz::parseInt(v, 0, 1 << 30, s)) return usage("--seed needs a number");
             sensorOptions.seed = ptyOptions.seed = static_cast<unsigned>(s);
         } else if (a == "--area-reject" || a == "--area-confirm-fail" || a == "--area-read-status" ||
                    a == "--area-short-read") {
             const char* v = value("K");
             int k = 0;
-            if (!v || !toInt(v, 1, 8, k)) return usage("an area block from 1 to 8 is needed");
+            if (!v || !avz::parseInt(v, 1, 8, k)) return usage("an area block from 1 to 8 is needed");
             auto& f = sensorOptions.areaFaults;
             (a == "--area-reject"         ? f.rejectBlock
              : a == "--area-confirm-fail" ? f.confirmFailBlock
@@ -148,7 +142,7 @@ int main(int argc, char** argv) {
             sensorOptions.silentCommand = v;
         } else if (a == "--silent-after") {
             const char* v = value("N");
-            if (!v || !toInt(v, 0, 1 << 30, sensorOptions.silentAfter)) return usage("--silent-after needs a count");
+            if (!v || !avz::parseInt(v, 0, 1 << 30, sensorOptions.silentAfter)) return usage("--silent-after needs a count");
         } else if (a == "--flash-out") {
             const char* v = value("PATH");
             if (!v || !*v) return usage("--flash-out needs a path");
@@ -187,7 +181,7 @@ int main(int argc, char** argv) {
             sensorOptions.inspect.fault = *fault;
         } else if (a == "--inspect-fault-every") {
             const char* v = value("K");
-            if (!v || !toInt(v, 1, 1000000, sensorOptions.inspect.faultEvery))
+            if (!v || !avz::parseInt(v, 1, 1000000, sensorOptions.inspect.faultEvery))
                 return usage("--inspect-fault-every needs a count from 1");
         } else if (a == "--target" || a == "--capture-offset") {
             const char* v = value("MM");

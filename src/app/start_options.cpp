@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/whole_number.h"
+
 namespace avz {
 
 namespace {
@@ -14,11 +16,7 @@ std::string lower(std::string s) {
 }
 
 bool parseMs(const std::string& text, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < 0 || v > 86400000) return false;
-    out = static_cast<int>(v);
-    return true;
+    return parseInt(text, 0, 86400000, out);
 }
 }  // namespace
 

@@ -2,11 +2,11 @@
 #include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "cli/console_dialogs.h"
-#include "cli/shell_host.h"
 
 #include <filesystem>
 #include <memory>
 
+#include "core/whole_number.h"
 #include "link/exchange.h"
 #include "link/scan_decoder.h"
 #include "record/data_record.h"

@@ -1,16 +1,6 @@
 #include "cli/shell_host.h"
 
-#include <cstdlib>
-
 namespace avz::cli {
-
-bool parseInt(const std::string& text, int lo, int hi, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 void ShellReaderHost::runTimers() {
     const std::int64_t now = m_pump.nowMs();

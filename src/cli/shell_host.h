@@ -1,5 +1,5 @@
 // What the commands of the command-line tool share when they run the reader loop in their own thread: the
-// windows' side of the loop and of the dispatcher, reduced to what a shell needs, and the parsing of numbers.
+// windows' side of the loop and of the dispatcher, reduced to what a shell needs.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -8,13 +8,11 @@
 #include <string_view>
 
 #include "core/pump.h"
+#include "core/whole_number.h"
 #include "link/dispatcher.h"
 #include "link/reader_loop.h"
 
 namespace avz::cli {
-
-// A whole decimal number in lo..hi, nothing else in the text.
-bool parseInt(const std::string& text, int lo, int hi, int& out);
 
 // The windows' side of the reader loop and the dispatcher for a shell: Timer1 and Timer4 run between the
 // loop's turns (runTimers), every reply goes to the dispatcher, nothing is checked and nothing is shown. A
