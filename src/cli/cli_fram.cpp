@@ -216,7 +216,6 @@ public:
         if (!enabled) m_editor.noBlock();
     }
     void setFramReadButtonEnabled(bool enabled) override { m_editor.setReadEnabled(enabled); }
-    std::string hoseiIntervalCaption() const override { return "5sec"; }
     void framReply(std::string_view text) override { m_reads.push_back(m_editor.framReply(text)); }
 
 private:

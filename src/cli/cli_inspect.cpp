@@ -50,7 +50,6 @@ public:
         in.waveFormStepText = m_state.inputs.stepText;
         return in;
     }
-    std::string hoseiIntervalCaption() const override { return "5sec"; }
     void inspectionReply(std::string_view text) override {
         if (m_limit > 0 && m_decoded >= m_limit) return;
         const auto sample = m_decoder.decode(text);
